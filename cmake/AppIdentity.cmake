@@ -1,0 +1,15 @@
+# Turns manifest/app.json into the constants the program uses, so the identity has one source.
+set(OSTREL_MANIFEST "${CMAKE_SOURCE_DIR}/manifest/app.json")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${OSTREL_MANIFEST}")
+file(READ "${OSTREL_MANIFEST}" _manifest)
+foreach(_key productName version identifier description authors packageName)
+    string(JSON _value GET "${_manifest}" ${_key})
+    string(TOUPPER "${_key}" _upper)
+    set(OSTREL_APP_${_upper} "${_value}")
+endforeach()
+if(NOT OSTREL_APP_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+([-+].*)?$")
+    message(FATAL_ERROR "manifest version '${OSTREL_APP_VERSION}' is not a semantic version")
+endif()
+set(OSTREL_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file("${CMAKE_SOURCE_DIR}/cmake/app_identity.h.in"
+               "${OSTREL_GENERATED_DIR}/app_identity.h" @ONLY)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "git/result.h"
+#include "platform/spawn.h"
+
+namespace ostrel::git {
+
+enum class Trim { Both, EndOnly, None };
+
+// Runs a program to completion, hidden, and gives its standard output decoded as UTF-8
+// (invalid bytes replaced) and trimmed as asked, or an ExecError:
+// "Failed to execute <program>: <reason>" or "Command <program> failed" with its stderr.
+Result<std::string> run_program(const std::string& program, const std::vector<std::string>& args,
+                                Trim trim = Trim::Both, const platform::SpawnOptions& options = {});
+
+// The folder check every git run makes first; gives the trimmed path.
+Result<std::string> validate_repo_path(const std::string& path);
+
+// `git -C <path> <args>` after the folder check; the path reaches git untrimmed.
+Result<std::string> run_git(const std::string& path, const std::vector<std::string>& args);
+
+// As run_git, but only the end of the output is trimmed (a leading status blank matters).
+Result<std::string> run_git_keep_start(const std::string& path,
+                                       const std::vector<std::string>& args);
+
+}  // namespace ostrel::git

@@ -1,0 +1,159 @@
+#include "git/text.h"
+
+#include <cstdint>
+
+namespace ostrel::git {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Length of a valid UTF-8 sequence at `i`, or the length of its maximal invalid subpart
+// (at least 1) with `valid` false.
+std::size_t next_sequence(std::string_view s, std::size_t i, char32_t& cp, bool& valid) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    valid = false;
+    if (b0 < 0x80) {
+        cp = b0;
+        valid = true;
+        return 1;
+    }
+    std::size_t need;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 1;
+    }
+    std::size_t k = 1;
+    for (; k <= need; ++k) {
+        if (i + k >= s.size()) return k;
+        const unsigned char b = byte(i + k);
+        const unsigned char min = k == 1 ? lo : 0x80;
+        const unsigned char max = k == 1 ? hi : 0xBF;
+        if (b < min || b > max) return k;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    valid = true;
+    return k;
+}
+
+template <class Fn>
+void for_each_code_point(std::string_view s, Fn&& fn) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        char32_t cp = 0;
+        bool valid = false;
+        const std::size_t len = next_sequence(s, i, cp, valid);
+        fn(valid ? cp : kReplacement, i, len, valid);
+        i += len;
+    }
+}
+
+}  // namespace
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string decode_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for_each_code_point(bytes, [&](char32_t cp, std::size_t at, std::size_t len, bool valid) {
+        if (valid) {
+            out.append(bytes.substr(at, len));
+        } else {
+            append_utf8(out, cp);
+        }
+    });
+    return out;
+}
+
+std::vector<char32_t> decode_code_points(std::string_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    for_each_code_point(text, [&](char32_t cp, std::size_t, std::size_t, bool) { out.push_back(cp); });
+    return out;
+}
+
+bool is_unicode_white_space(char32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+           cp == 0x205F || cp == 0x3000;
+}
+
+bool is_printable(char32_t cp) {
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;  // control characters
+    if (cp != 0x20 && is_unicode_white_space(cp)) return false;  // separators other than space
+    if (cp == 0xAD || (cp >= 0x600 && cp <= 0x605) || cp == 0x61C || cp == 0x6DD || cp == 0x70F ||
+        cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+        (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB)) {
+        return false;  // format characters
+    }
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xF0000) {
+        return false;  // surrogates and private use
+    }
+    return (cp & 0xFFFE) != 0xFFFE;  // noncharacters
+}
+
+std::string trim_end(std::string_view text) {
+    std::size_t end = 0;
+    for_each_code_point(text, [&](char32_t cp, std::size_t at, std::size_t len, bool) {
+        if (!is_unicode_white_space(cp)) end = at + len;
+    });
+    return std::string(text.substr(0, end));
+}
+
+std::string trim(std::string_view text) {
+    std::size_t start = text.size();
+    bool found = false;
+    for_each_code_point(text, [&](char32_t cp, std::size_t at, std::size_t, bool) {
+        if (!found && !is_unicode_white_space(cp)) {
+            start = at;
+            found = true;
+        }
+    });
+    return trim_end(text.substr(start));
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+        std::size_t stop = end;
+        if (nl != std::string_view::npos && stop > start && text[stop - 1] == '\r') --stop;
+        lines.emplace_back(text.substr(start, stop - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace ostrel::git

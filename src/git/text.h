@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel::git {
+
+// Bytes read as UTF-8; every invalid sequence becomes U+FFFD (maximal-subpart rule).
+std::string decode_lossy(std::string_view bytes);
+
+// Code points of a text; invalid sequences read as U+FFFD.
+std::vector<char32_t> decode_code_points(std::string_view text);
+
+void append_utf8(std::string& out, char32_t cp);
+
+// Characters with the Unicode White_Space property.
+bool is_unicode_white_space(char32_t cp);
+
+// Whether the debug text form shows the character as it is rather than escaped.
+bool is_printable(char32_t cp);
+
+// Trimming by the Unicode White_Space set.
+std::string trim(std::string_view text);
+std::string trim_end(std::string_view text);
+
+// Lines split at '\n', a '\r' before it belonging to the separator; a final empty line is dropped.
+std::vector<std::string> split_lines(std::string_view text);
+
+}  // namespace ostrel::git

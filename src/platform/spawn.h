@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel::platform {
+
+struct SpawnOptions {
+    // Variables set (or replaced) in the child's environment; the rest is inherited.
+    std::vector<std::pair<std::string, std::string>> extra_env;
+    // The child's working folder; the parent's when absent.
+    std::optional<std::string> working_dir;
+};
+
+// A program run to completion with both output streams captured in full.
+struct CapturedRun {
+    // Why the program could not be started ("program not found", or the system's text
+    // followed by " (os error N)"); absent when it ran.
+    std::optional<std::string> start_failure;
+    // The exit code when it exited normally; otherwise absent and `term_signal` is set.
+    std::optional<int> exit_code;
+    int term_signal = 0;
+    std::string stdout_bytes;
+    std::string stderr_bytes;
+
+    bool succeeded() const { return !start_failure && exit_code == 0; }
+};
+
+// Runs `program` (found on PATH) with `args`, hidden from any terminal: its own session,
+// standard input empty, both pipes drained together. An argument holding a NUL character
+// is refused before anything starts, so it never reaches the program truncated.
+CapturedRun run_captured(const std::string& program, const std::vector<std::string>& args,
+                         const SpawnOptions& options = {});
+
+// The system's description of an error number followed by " (os error N)".
+std::string os_error_text(int error_number);
+
+}  // namespace ostrel::platform

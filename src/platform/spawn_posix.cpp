@@ -1,0 +1,171 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "platform/spawn.h"
+
+extern char** environ;
+
+namespace ostrel::platform {
+namespace {
+
+bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// environ with `extra` set on top, as "KEY=VALUE" strings.
+std::vector<std::string> merged_environment(
+    const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        bool replaced = false;
+        for (const auto& [key, value] : extra) {
+            if (entry.size() > key.size() && entry.substr(0, key.size()) == key &&
+                entry[key.size()] == '=') {
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) env.emplace_back(entry);
+    }
+    for (const auto& [key, value] : extra) env.push_back(key + "=" + value);
+    return env;
+}
+
+std::vector<char*> c_pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    out.reserve(texts.size() + 1);
+    for (auto& t : texts) out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+struct Pipe {
+    int read_end = -1;
+    int write_end = -1;
+    ~Pipe() {
+        if (read_end >= 0) close(read_end);
+        if (write_end >= 0) close(write_end);
+    }
+};
+
+// Reads both pipes until each reports end of file, so neither can fill up and stall the child.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* sinks[2] = {&out, &err};
+    int open_count = 2;
+    char buffer[65536];
+    while (open_count > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::string os_error_text(int error_number) {
+    return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) +
+           ")";
+}
+
+CapturedRun run_captured(const std::string& program, const std::vector<std::string>& args,
+                         const SpawnOptions& options) {
+    CapturedRun result;
+    bool nul = holds_nul(program);
+    for (const auto& a : args) nul = nul || holds_nul(a);
+    for (const auto& [k, v] : options.extra_env) nul = nul || holds_nul(k) || holds_nul(v);
+    if (options.working_dir) nul = nul || holds_nul(*options.working_dir);
+    if (nul) {
+        result.start_failure = "nul byte found in provided data";
+        return result;
+    }
+
+    Pipe out, err;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        result.start_failure = os_error_text(errno);
+        return result;
+    }
+    out.read_end = fds[0];
+    out.write_end = fds[1];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        result.start_failure = os_error_text(errno);
+        return result;
+    }
+    err.read_end = fds[0];
+    err.write_end = fds[1];
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out.write_end, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write_end, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    if (options.working_dir) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.working_dir->c_str());
+    }
+
+    // The child gets its own session (no controlling terminal) and default signal handling,
+    // whatever the host process has ignored or blocked.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t no_signals, all_signals;
+    sigemptyset(&no_signals);
+    sigfillset(&all_signals);
+    posix_spawnattr_setsigmask(&attr, &no_signals);
+    posix_spawnattr_setsigdefault(&attr, &all_signals);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> argv_texts;
+    argv_texts.push_back(program);
+    argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+    std::vector<char*> argv = c_pointers(argv_texts);
+    std::vector<std::string> env_texts = merged_environment(options.extra_env);
+    std::vector<char*> envp = c_pointers(env_texts);
+
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        result.start_failure = rc == ENOENT ? "program not found" : os_error_text(rc);
+        return result;
+    }
+
+    close(out.write_end);
+    out.write_end = -1;
+    close(err.write_end);
+    err.write_end = -1;
+    drain(out.read_end, err.read_end, result.stdout_bytes, result.stderr_bytes);
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.exit_code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.term_signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+}  // namespace ostrel::platform
