@@ -1,3 +1,5 @@
 #include "lib/run.h"
 
-int main() { ostrel::lib::run(); }
+int main() {
+    ostrel::lib::run();
+}

@@ -14,29 +14,37 @@ nlohmann::ordered_json to_json(const RepositoryInfo& repo) {
 
 Result<std::vector<RepositoryInfo>> list_repositories() {
     auto listing = run_program("ghq", {"list", "-p"});
-    if (!listing) return listing.error();
+    if (!listing)
+        return listing.error();
 
     // Worktrees created under the ghq root look like repositories to ghq; leave them out.
     std::optional<std::string> worktrees_folder;
-    if (auto root = run_program("ghq", {"root"})) worktrees_folder = *root + "/worktrees";
+    if (auto root = run_program("ghq", {"root"}))
+        worktrees_folder = *root + "/worktrees";
 
     std::vector<RepositoryInfo> repos;
     for (const std::string& raw : split_lines(*listing)) {
         std::string line = trim(raw);
-        if (line.empty()) continue;
-        if (worktrees_folder && path_starts_with(line, *worktrees_folder)) continue;
+        if (line.empty())
+            continue;
+        if (worktrees_folder && path_starts_with(line, *worktrees_folder))
+            continue;
         repos.push_back({final_component(line), std::move(line)});
     }
     return repos;
 }
 
-Result<std::string> get_ghq_root() { return run_program("ghq", {"root"}); }
+Result<std::string> get_ghq_root() {
+    return run_program("ghq", {"root"});
+}
 
 Result<bool> check_requirements() {
     const bool ghq_ok = run_program("ghq", {"--version"}).ok();
     const bool git_ok = run_program("git", {"--version"}).ok();
-    if (!ghq_ok) return GitError{GhqNotFound{}};
-    if (!git_ok) return GitError{GitNotFound{}};
+    if (!ghq_ok)
+        return GitError{GhqNotFound{}};
+    if (!git_ok)
+        return GitError{GitNotFound{}};
     return true;
 }
 

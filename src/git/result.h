@@ -9,7 +9,7 @@ namespace ostrel::git {
 // A command body's outcome: its value, or the one error value.
 template <class T>
 class Result {
-public:
+  public:
     Result(T value) : data_(std::move(value)) {}
     Result(GitError error) : data_(std::move(error)) {}
 
@@ -22,7 +22,7 @@ public:
     const T* operator->() const { return &value(); }
     const GitError& error() const { return std::get<1>(data_); }
 
-private:
+  private:
     std::variant<T, GitError> data_;
 };
 

@@ -15,17 +15,22 @@ Result<std::string> run_program(const std::string& program, const std::vector<st
     }
     std::string out = decode_lossy(run.stdout_bytes);
     switch (trim) {
-        case Trim::Both: return git::trim(out);
-        case Trim::EndOnly: return trim_end(out);
-        case Trim::None: return out;
+        case Trim::Both:
+            return git::trim(out);
+        case Trim::EndOnly:
+            return trim_end(out);
+        case Trim::None:
+            return out;
     }
     return out;
 }
 
 Result<std::string> validate_repo_path(const std::string& path) {
     std::string trimmed = trim(path);
-    if (trimmed.empty()) return exec_error("Path cannot be empty");
-    if (trimmed.front() == '-') return exec_error("Path cannot start with '-'");
+    if (trimmed.empty())
+        return exec_error("Path cannot be empty");
+    if (trimmed.front() == '-')
+        return exec_error("Path cannot start with '-'");
     return trimmed;
 }
 
@@ -33,7 +38,8 @@ namespace {
 
 Result<std::string> run_git_trimmed(const std::string& path, const std::vector<std::string>& args,
                                     Trim trim) {
-    if (auto checked = validate_repo_path(path); !checked) return checked.error();
+    if (auto checked = validate_repo_path(path); !checked)
+        return checked.error();
     std::vector<std::string> full{"-C", path};
     full.insert(full.end(), args.begin(), args.end());
     return run_program("git", full, trim);

@@ -26,23 +26,29 @@ std::size_t next_sequence(std::string_view s, std::size_t i, char32_t& cp, bool&
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         need = 3;
         cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
     } else {
         return 1;
     }
     std::size_t k = 1;
     for (; k <= need; ++k) {
-        if (i + k >= s.size()) return k;
+        if (i + k >= s.size())
+            return k;
         const unsigned char b = byte(i + k);
         const unsigned char min = k == 1 ? lo : 0x80;
         const unsigned char max = k == 1 ? hi : 0xBF;
-        if (b < min || b > max) return k;
+        if (b < min || b > max)
+            return k;
         cp = (cp << 6) | (b & 0x3F);
     }
     valid = true;
@@ -97,7 +103,8 @@ std::string decode_lossy(std::string_view bytes) {
 std::vector<char32_t> decode_code_points(std::string_view text) {
     std::vector<char32_t> out;
     out.reserve(text.size());
-    for_each_code_point(text, [&](char32_t cp, std::size_t, std::size_t, bool) { out.push_back(cp); });
+    for_each_code_point(text,
+                        [&](char32_t cp, std::size_t, std::size_t, bool) { out.push_back(cp); });
     return out;
 }
 
@@ -108,8 +115,10 @@ bool is_unicode_white_space(char32_t cp) {
 }
 
 bool is_printable(char32_t cp) {
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;  // control characters
-    if (cp != 0x20 && is_unicode_white_space(cp)) return false;  // separators other than space
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+        return false;  // control characters
+    if (cp != 0x20 && is_unicode_white_space(cp))
+        return false;  // separators other than space
     if (cp == 0xAD || (cp >= 0x600 && cp <= 0x605) || cp == 0x61C || cp == 0x6DD || cp == 0x70F ||
         cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
         (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB)) {
@@ -124,7 +133,8 @@ bool is_printable(char32_t cp) {
 std::string trim_end(std::string_view text) {
     std::size_t end = 0;
     for_each_code_point(text, [&](char32_t cp, std::size_t at, std::size_t len, bool) {
-        if (!is_unicode_white_space(cp)) end = at + len;
+        if (!is_unicode_white_space(cp))
+            end = at + len;
     });
     return std::string(text.substr(0, end));
 }
@@ -148,9 +158,11 @@ std::vector<std::string> split_lines(std::string_view text) {
         std::size_t nl = text.find('\n', start);
         std::size_t end = nl == std::string_view::npos ? text.size() : nl;
         std::size_t stop = end;
-        if (nl != std::string_view::npos && stop > start && text[stop - 1] == '\r') --stop;
+        if (nl != std::string_view::npos && stop > start && text[stop - 1] == '\r')
+            --stop;
         lines.emplace_back(text.substr(start, stop - start));
-        if (nl == std::string_view::npos) break;
+        if (nl == std::string_view::npos)
+            break;
         start = nl + 1;
     }
     return lines;

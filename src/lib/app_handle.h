@@ -8,7 +8,7 @@ namespace ostrel::lib {
 // What the running application offers to commands: its package information, restart and
 // the opener. The shell serves it over the real window; tools serve it headless.
 class AppHandle {
-public:
+  public:
     virtual ~AppHandle() = default;
 
     // The package version in semantic-version form, e.g. "0.7.1".

@@ -7,11 +7,13 @@ namespace ostrel::lib {
 
 std::string ArgReader::describe(const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::null:
+            return "null";
         case nlohmann::json::value_t::boolean:
             return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
         case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+        case nlohmann::json::value_t::number_unsigned:
+            return "integer `" + value.dump() + "`";
         case nlohmann::json::value_t::number_float: {
             std::ostringstream out;
             out << value.get<double>();
@@ -19,9 +21,12 @@ std::string ArgReader::describe(const nlohmann::json& value) {
         }
         case nlohmann::json::value_t::string:
             return "string " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        case nlohmann::json::value_t::array: return "sequence";
-        case nlohmann::json::value_t::object: return "map";
-        default: return "value";
+        case nlohmann::json::value_t::array:
+            return "sequence";
+        case nlohmann::json::value_t::object:
+            return "map";
+        default:
+            return "value";
     }
 }
 
@@ -41,30 +46,37 @@ const nlohmann::json& ArgReader::present(const std::string& key) const {
     }
     const auto& args = std::get<nlohmann::json>(payload_);
     if (args.is_object()) {
-        if (auto it = args.find(key); it != args.end()) return *it;
+        if (auto it = args.find(key); it != args.end())
+            return *it;
     }
     throw reject(key, "command " + command_ + " missing required key " + key);
 }
 
 std::string ArgReader::text(const std::string& key) const {
     const nlohmann::json& value = present(key);
-    if (!value.is_string()) throw wrong_type(key, value, "a string");
+    if (!value.is_string())
+        throw wrong_type(key, value, "a string");
     return value.get<std::string>();
 }
 
 std::optional<std::string> ArgReader::optional_text(const std::string& key) const {
-    if (std::holds_alternative<std::vector<std::uint8_t>>(payload_)) present(key);  // throws
+    if (std::holds_alternative<std::vector<std::uint8_t>>(payload_))
+        present(key);  // throws
     const auto& args = std::get<nlohmann::json>(payload_);
-    if (!args.is_object()) return std::nullopt;
+    if (!args.is_object())
+        return std::nullopt;
     auto it = args.find(key);
-    if (it == args.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) throw wrong_type(key, *it, "a string");
+    if (it == args.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        throw wrong_type(key, *it, "a string");
     return it->get<std::string>();
 }
 
 bool ArgReader::boolean(const std::string& key) const {
     const nlohmann::json& value = present(key);
-    if (!value.is_boolean()) throw wrong_type(key, value, "a boolean");
+    if (!value.is_boolean())
+        throw wrong_type(key, value, "a boolean");
     return value.get<bool>();
 }
 

@@ -16,14 +16,14 @@ using CallPayload = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
 
 // Thrown by ArgReader with the complete rejection text; the dispatcher replies with it.
 class ArgRejection : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Reads one command's arguments by their camelCase keys, with the rejection texts the page
 // receives: "invalid args `<key>` for command `<command>`: <reason>".
 class ArgReader {
-public:
+  public:
     ArgReader(std::string command, const CallPayload& payload)
         : command_(std::move(command)), payload_(payload) {}
 
@@ -47,7 +47,7 @@ public:
     // The JSON reader's words for a value, as in "integer `5`" or "boolean `true`".
     static std::string describe(const nlohmann::json& value);
 
-private:
+  private:
     const nlohmann::json& present(const std::string& key) const;
     ArgRejection reject(const std::string& key, const std::string& reason) const;
     ArgRejection wrong_type(const std::string& key, const nlohmann::json& value,

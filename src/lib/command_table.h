@@ -27,19 +27,25 @@ using CommandFn = std::function<std::optional<Reply>(const ArgReader&, AppHandle
 using CommandTable = std::map<std::string, CommandFn, std::less<>>;
 
 // JSON of the values commands answer with; records bring their own to_json.
-inline nlohmann::ordered_json to_json_value(const std::string& text) { return text; }
-inline nlohmann::ordered_json to_json_value(bool flag) { return flag; }
-inline nlohmann::ordered_json to_json_value(const git::Unit&) { return nullptr; }
-template <class Record>
-nlohmann::ordered_json to_json_value(const Record& record)
-    requires requires { to_json(record); }
-{
-    return to_json(record);
+inline nlohmann::ordered_json to_json_value(const std::string& text) {
+    return text;
 }
+inline nlohmann::ordered_json to_json_value(bool flag) {
+    return flag;
+}
+inline nlohmann::ordered_json to_json_value(const git::Unit&) {
+    return nullptr;
+}
+template <class Record>
+nlohmann::ordered_json to_json_value(const Record& record) requires requires {
+    to_json(record);
+}
+{ return to_json(record); }
 template <class T>
 nlohmann::ordered_json to_json_value(const std::vector<T>& list) {
     auto array = nlohmann::ordered_json::array();
-    for (const auto& item : list) array.push_back(to_json_value(item));
+    for (const auto& item : list)
+        array.push_back(to_json_value(item));
     return array;
 }
 
@@ -47,7 +53,8 @@ Reply error_reply(const git::GitError& error);
 
 template <class T>
 Reply reply_from(const git::Result<T>& result) {
-    if (!result) return error_reply(result.error());
+    if (!result)
+        return error_reply(result.error());
     return Reply{true, to_json_value(result.value())};
 }
 

@@ -6,9 +6,13 @@
 
 namespace ostrel::lib {
 
-std::string HeadlessApp::package_version() const { return identity::kVersion; }
+std::string HeadlessApp::package_version() const {
+    return identity::kVersion;
+}
 
-void HeadlessApp::restart() { std::exit(0); }
+void HeadlessApp::restart() {
+    std::exit(0);
+}
 
 std::optional<std::string> HeadlessApp::open_folder(const std::string&) {
     return "no file manager without the application";

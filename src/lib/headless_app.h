@@ -7,7 +7,7 @@ namespace ostrel::lib {
 // The application handle without a window, for developer tools and tests: the manifest's
 // version, and a restart that only ends the process (there is nothing to bring back).
 class HeadlessApp : public AppHandle {
-public:
+  public:
     std::string package_version() const override;
     [[noreturn]] void restart() override;
     std::optional<std::string> open_folder(const std::string& path) override;

@@ -19,7 +19,8 @@ const CommandTable& command_table() {
 bool invoke_handler(InvokeCall call, AppHandle& app) {
     const CommandTable& table = command_table();
     auto it = table.find(call.command);
-    if (it == table.end()) return false;
+    if (it == table.end())
+        return false;
 
     std::optional<Reply> reply;
     try {
@@ -27,7 +28,8 @@ bool invoke_handler(InvokeCall call, AppHandle& app) {
     } catch (const ArgRejection& rejection) {
         reply = Reply{false, rejection.what()};
     }
-    if (reply && call.respond) call.respond(std::move(*reply));
+    if (reply && call.respond)
+        call.respond(std::move(*reply));
     return true;
 }
 

@@ -16,7 +16,9 @@ extern char** environ;
 namespace ostrel::platform {
 namespace {
 
-bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+bool holds_nul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
 
 // environ with `extra` set on top, as "KEY=VALUE" strings.
 std::vector<std::string> merged_environment(
@@ -32,16 +34,19 @@ std::vector<std::string> merged_environment(
                 break;
             }
         }
-        if (!replaced) env.emplace_back(entry);
+        if (!replaced)
+            env.emplace_back(entry);
     }
-    for (const auto& [key, value] : extra) env.push_back(key + "=" + value);
+    for (const auto& [key, value] : extra)
+        env.push_back(key + "=" + value);
     return env;
 }
 
 std::vector<char*> c_pointers(std::vector<std::string>& texts) {
     std::vector<char*> out;
     out.reserve(texts.size() + 1);
-    for (auto& t : texts) out.push_back(t.data());
+    for (auto& t : texts)
+        out.push_back(t.data());
     out.push_back(nullptr);
     return out;
 }
@@ -50,8 +55,10 @@ struct Pipe {
     int read_end = -1;
     int write_end = -1;
     ~Pipe() {
-        if (read_end >= 0) close(read_end);
-        if (write_end >= 0) close(write_end);
+        if (read_end >= 0)
+            close(read_end);
+        if (write_end >= 0)
+            close(write_end);
     }
 };
 
@@ -63,11 +70,13 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
     char buffer[65536];
     while (open_count > 0) {
         if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             break;
         }
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
@@ -90,9 +99,12 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
                          const SpawnOptions& options) {
     CapturedRun result;
     bool nul = holds_nul(program);
-    for (const auto& a : args) nul = nul || holds_nul(a);
-    for (const auto& [k, v] : options.extra_env) nul = nul || holds_nul(k) || holds_nul(v);
-    if (options.working_dir) nul = nul || holds_nul(*options.working_dir);
+    for (const auto& a : args)
+        nul = nul || holds_nul(a);
+    for (const auto& [k, v] : options.extra_env)
+        nul = nul || holds_nul(k) || holds_nul(v);
+    if (options.working_dir)
+        nul = nul || holds_nul(*options.working_dir);
     if (nul) {
         result.start_failure = "nul byte found in provided data";
         return result;
@@ -132,8 +144,8 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
     sigfillset(&all_signals);
     posix_spawnattr_setsigmask(&attr, &no_signals);
     posix_spawnattr_setsigdefault(&attr, &all_signals);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> argv_texts;
     argv_texts.push_back(program);

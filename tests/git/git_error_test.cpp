@@ -36,6 +36,7 @@ TEST(GitErrorTest, JsonAndTextForms) {
 
 TEST(GitErrorTest, TextFormEscapesControlsAndKeepsJapanese) {
     const GitError error = ExecError{std::string("a\\b\tc\rd\0e\x01 f", 12), "ファイル\u200b"};
-    EXPECT_EQ(fmt_git_error(error),
-              "ExecError { message: \"a\\\\b\\tc\\rd\\0e\\u{1} f\", stderr: \"ファイル\\u{200b}\" }");
+    EXPECT_EQ(
+        fmt_git_error(error),
+        "ExecError { message: \"a\\\\b\\tc\\rd\\0e\\u{1} f\", stderr: \"ファイル\\u{200b}\" }");
 }

@@ -13,16 +13,13 @@ TEST(PathCompareTest, SamePathAsWritten) {
         bool same;
     };
     const Case cases[] = {
-        {"/no/such/a", "/no/such/a/", true},
-        {"/no/such/a", "/no//such/./a", true},
-        {"C:\\src\\app", "C:/src/app/", true},
-        {"c:\\src\\app", "C:\\src\\app", true},
-        {"C:\\Src\\App", "C:\\src\\app", false},
-        {"/no/such/a", "/no/such/b", false},
-        {"/no/such", "/no/such/a", false},
-        {"rel/a", "/rel/a", false},
+        {"/no/such/a", "/no/such/a/", true},     {"/no/such/a", "/no//such/./a", true},
+        {"C:\\src\\app", "C:/src/app/", true},   {"c:\\src\\app", "C:\\src\\app", true},
+        {"C:\\Src\\App", "C:\\src\\app", false}, {"/no/such/a", "/no/such/b", false},
+        {"/no/such", "/no/such/a", false},       {"rel/a", "/rel/a", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(same_path(c.a, c.b), c.same) << c.a << " vs " << c.b;
+    for (const auto& c : cases)
+        EXPECT_EQ(same_path(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }
 
 TEST(PathCompareTest, SamePathResolvesExistingFolders) {
@@ -41,8 +38,13 @@ TEST(PathCompareTest, StartsWithAndFinalComponent) {
     EXPECT_FALSE(path_starts_with("/g", "/g/worktrees"));
 
     const std::pair<const char*, const char*> names[] = {
-        {"/g/host/user/app", "app"}, {"/g/host/user/app/", "app"}, {"C:\\g\\app\\", "app"},
-        {"/", ""},                   {"/g/..", ""},                 {"C:\\", ""},
+        {"/g/host/user/app", "app"},
+        {"/g/host/user/app/", "app"},
+        {"C:\\g\\app\\", "app"},
+        {"/", ""},
+        {"/g/..", ""},
+        {"C:\\", ""},
     };
-    for (const auto& [path, name] : names) EXPECT_EQ(final_component(path), name) << path;
+    for (const auto& [path, name] : names)
+        EXPECT_EQ(final_component(path), name) << path;
 }

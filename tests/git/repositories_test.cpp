@@ -22,7 +22,8 @@ void fake_ghq(const TempDir& dir, const std::string& list_output, const std::str
 
 std::vector<std::string> listed_paths(const std::vector<RepositoryInfo>& repos) {
     std::vector<std::string> out;
-    for (const auto& r : repos) out.push_back(r.name + "|" + r.path);
+    for (const auto& r : repos)
+        out.push_back(r.name + "|" + r.path);
     return out;
 }
 
@@ -74,10 +75,11 @@ TEST(RepositoriesTest, WithoutARootNothingIsFilteredAndEmptyListsAreEmpty) {
 TEST(RepositoriesTest, StandInGhqListsRealRepositories) {
     TempDir root;
     setenv("GHQ_ROOT", root.str().c_str(), 1);
-    ostrel::testing::sh("git init -q host/u/app && git init -q host/u/lib && "
-                        "git -C host/u/app commit -q --allow-empty -m init && "
-                        "git -C host/u/app worktree add -q ../../../worktrees/app/feature -b feature",
-                        root.path());
+    ostrel::testing::sh(
+        "git init -q host/u/app && git init -q host/u/lib && "
+        "git -C host/u/app commit -q --allow-empty -m init && "
+        "git -C host/u/app worktree add -q ../../../worktrees/app/feature -b feature",
+        root.path());
     auto repos = list_repositories();
     unsetenv("GHQ_ROOT");
     ASSERT_TRUE(repos);
@@ -111,7 +113,8 @@ TEST(RepositoriesTest, RequirementsNameTheMissingProgram) {
     for (const auto& c : cases) {
         TempDir dir;
         std::vector<fs::path> extra;
-        if (c.with_ghq) extra.push_back(ostrel::testing::fixtures_dir() / "bin");
+        if (c.with_ghq)
+            extra.push_back(ostrel::testing::fixtures_dir() / "bin");
         ostrel::testing::ScopedPath path(ostrel::testing::path_with_only(dir, c.programs, extra));
         auto result = check_requirements();
         EXPECT_EQ(result ? std::string("true") : git_error_to_json(result.error()).dump(),

@@ -16,9 +16,13 @@ void add_program(const TempDir& dir, const std::string& name, const std::string&
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
-std::string path_with(const TempDir& dir) { return (dir.path() / "bin").string() + ":/usr/bin:/bin"; }
+std::string path_with(const TempDir& dir) {
+    return (dir.path() / "bin").string() + ":/usr/bin:/bin";
+}
 
-const ExecError& exec(const GitError& e) { return std::get<ExecError>(e); }
+const ExecError& exec(const GitError& e) {
+    return std::get<ExecError>(e);
+}
 
 }  // namespace
 
@@ -53,13 +57,14 @@ TEST(RunnerTest, FailuresCarryTheirTexts) {
     EXPECT_EQ(exec(failed.error()).stderr_text, " err \n");
 
     auto missing = run_program("ghq-missing-here", {"root"});
-    EXPECT_EQ(exec(missing.error()).message, "Failed to execute ghq-missing-here: program not found");
+    EXPECT_EQ(exec(missing.error()).message,
+              "Failed to execute ghq-missing-here: program not found");
     EXPECT_EQ(exec(missing.error()).stderr_text, "");
 
     auto denied = run_program((dir.path() / "bin" / "noexec-tool").string(), {});
-    EXPECT_EQ(exec(denied.error()).message,
-              "Failed to execute " + (dir.path() / "bin" / "noexec-tool").string() +
-                  ": Permission denied (os error 13)");
+    EXPECT_EQ(exec(denied.error()).message, "Failed to execute " +
+                                                (dir.path() / "bin" / "noexec-tool").string() +
+                                                ": Permission denied (os error 13)");
 }
 
 TEST(RunnerTest, FolderCheckComesBeforeAnyProcess) {
@@ -89,7 +94,8 @@ TEST(RunnerTest, NulInAnArgumentIsRefusedNotTruncated) {
     ostrel::testing::ScopedPath path(path_with(dir));
     auto result = run_git("/repo", {std::string("show\0--evil", 11)});
     ASSERT_FALSE(result);
-    EXPECT_EQ(exec(result.error()).message, "Failed to execute git: nul byte found in provided data");
+    EXPECT_EQ(exec(result.error()).message,
+              "Failed to execute git: nul byte found in provided data");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "bin" / "git.ran"));
 }
 

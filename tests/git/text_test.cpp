@@ -8,13 +8,17 @@ TEST(TextTest, DecodeLossyReplacesEachInvalidSequence) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain", "plain"},
         {"日本語", "日本語"},
-        {"a\xff" "b", "a\uFFFD" "b"},
+        {"a\xff"
+         "b",
+         "a\uFFFD"
+         "b"},
         {"\xe6\x97", "\uFFFD"},                  // truncated 3-byte sequence: one replacement
         {"\xc0\xaf", "\uFFFD\uFFFD"},            // overlong: two
         {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate: three
         {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(decode_lossy(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(decode_lossy(in), out) << in;
 }
 
 TEST(TextTest, TrimUsesUnicodeWhiteSpace) {

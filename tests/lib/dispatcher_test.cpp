@@ -88,7 +88,8 @@ TEST(DispatcherTest, ArgumentRejectionsStartNoProcess) {
          "expected a string"},
     };
     for (const auto& c : cases) {
-        if (!command_table().contains(c.command)) continue;  // wired by a later command group
+        if (!command_table().contains(c.command))
+            continue;  // wired by a later command group
         Outcome out = call(c.command, c.args);
         EXPECT_TRUE(out.handled);
         EXPECT_EQ(out.replies, 1);
@@ -101,7 +102,8 @@ TEST(DispatcherTest, ArgumentRejectionsStartNoProcess) {
 TEST(DispatcherTest, BytesPayloadIsRejectedForEveryReadArgument) {
     for (const auto& [command, key] : std::vector<std::pair<std::string, std::string>>{
              {"list_worktrees", "repoPath"}, {"create_branch", "targetPath"}}) {
-        if (!command_table().contains(command)) continue;
+        if (!command_table().contains(command))
+            continue;
         Outcome out = call_with(command, std::vector<std::uint8_t>{1, 2, 3});
         EXPECT_EQ(out.reply.value, json("invalid args `" + key + "` for command `" + command +
                                         "`: command " + command + " expected a value for key " +

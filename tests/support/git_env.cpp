@@ -8,7 +8,7 @@
 namespace {
 
 class IsolatedGitEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         home_ = std::make_unique<ostrel::testing::TempDir>();
         const std::string home = home_->str();
@@ -34,11 +34,10 @@ public:
     }
     void TearDown() override { home_.reset(); }
 
-private:
+  private:
     std::unique_ptr<ostrel::testing::TempDir> home_;
 };
 
-const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new IsolatedGitEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new IsolatedGitEnvironment);
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace ostrel::testing {
 
 TempDir::TempDir() {
     std::string templ = (fs::temp_directory_path() / "ostrel-test-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
     // Canonical, so that paths git prints compare equal to ours.
     path_ = fs::canonical(templ);
 }
@@ -25,7 +26,8 @@ TempDir::~TempDir() {
 
 std::string sh(const std::string& script, const fs::path& cwd) {
     platform::SpawnOptions options;
-    if (!cwd.empty()) options.working_dir = cwd.string();
+    if (!cwd.empty())
+        options.working_dir = cwd.string();
     auto run = platform::run_captured("/bin/sh", {"-ec", script}, options);
     EXPECT_TRUE(run.succeeded()) << "script failed: " << script << "\n" << run.stderr_bytes;
     return run.stdout_bytes;
@@ -36,13 +38,17 @@ void write_file(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-fs::path fixtures_dir() { return OSTREL_FIXTURES_DIR; }
+fs::path fixtures_dir() {
+    return OSTREL_FIXTURES_DIR;
+}
 
 ScopedPath::ScopedPath(const std::string& value) : saved_(getenv("PATH") ? getenv("PATH") : "") {
     setenv("PATH", value.c_str(), 1);
 }
 
-ScopedPath::~ScopedPath() { setenv("PATH", saved_.c_str(), 1); }
+ScopedPath::~ScopedPath() {
+    setenv("PATH", saved_.c_str(), 1);
+}
 
 std::string path_with_only(const TempDir& scratch, const std::vector<std::string>& programs,
                            const std::vector<fs::path>& extra_dirs) {
@@ -58,7 +64,8 @@ std::string path_with_only(const TempDir& scratch, const std::vector<std::string
         }
     }
     std::string path = bin.string();
-    for (const auto& dir : extra_dirs) path += ":" + dir.string();
+    for (const auto& dir : extra_dirs)
+        path += ":" + dir.string();
     return path;
 }
 

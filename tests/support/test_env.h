@@ -8,7 +8,7 @@ namespace ostrel::testing {
 
 // A folder removed with everything in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -16,7 +16,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -31,11 +31,11 @@ std::filesystem::path fixtures_dir();
 
 // PATH handling for tests that take programs away or put fakes first.
 class ScopedPath {
-public:
+  public:
     explicit ScopedPath(const std::string& value);
     ~ScopedPath();
 
-private:
+  private:
     std::string saved_;
 };
 
