@@ -11,6 +11,7 @@ const CommandTable& command_table() {
     static const CommandTable table = [] {
         CommandTable t;
         add_repository_commands(t);
+        add_branch_commands(t);
         return t;
     }();
     return table;

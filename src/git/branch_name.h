@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "git/result.h"
+
+namespace ostrel::git {
+
+// A first filter on every branch name before git sees it: empty names, a leading '-',
+// characters git gives meaning to, ".." and a trailing "." or ".lock". Git judges the rest.
+Result<Unit> validate_branch_name(const std::string& name);
+
+}  // namespace ostrel::git

@@ -1,0 +1,61 @@
+#include "git/branch_ops.h"
+
+#include "git/branch_name.h"
+#include "git/runner.h"
+#include "git/text.h"
+#include "git/unit_result.h"
+
+namespace ostrel::git {
+namespace {
+
+bool ref_exists(const std::string& target_path, const std::string& ref) {
+    return run_git(target_path, {"rev-parse", "--verify", ref}).ok();
+}
+
+}  // namespace
+
+Result<Unit> create_branch(const std::string& target_path, const std::string& branch_name,
+                           const std::optional<std::string>& start_point) {
+    if (auto valid = validate_branch_name(branch_name); !valid)
+        return valid.error();
+    std::vector<std::string> args{"branch", "--", branch_name};
+    if (start_point) {
+        std::string start = trim(*start_point);
+        if (!start.empty() && start.front() == '-')
+            return exec_error("派生元の指定に無効な文字が含まれています");
+        if (!start.empty())
+            args.push_back(std::move(start));
+    }
+    return as_unit(run_git(target_path, args));
+}
+
+Result<Unit> delete_branch(const std::string& target_path, const std::string& branch_name,
+                           bool force) {
+    if (auto valid = validate_branch_name(branch_name); !valid)
+        return valid.error();
+    return as_unit(run_git(target_path, {"branch", force ? "-D" : "-d", "--", branch_name}));
+}
+
+Result<Unit> switch_branch(const std::string& target_path, const std::string& branch_name) {
+    if (auto valid = validate_branch_name(branch_name); !valid)
+        return valid.error();
+    auto first = run_git(target_path, {"switch", "--", branch_name});
+    if (first)
+        return Unit{};
+
+    // Fall back only for a remote-tracking name: a local branch such as team/x that failed to
+    // switch must report that failure, never land on some other branch x.
+    const auto slash = branch_name.find('/');
+    if (slash == std::string::npos || slash + 1 == branch_name.size())
+        return first.error();
+    if (ref_exists(target_path, "refs/heads/" + branch_name) ||
+        !ref_exists(target_path, "refs/remotes/" + branch_name))
+        return first.error();
+
+    const std::string local_name = branch_name.substr(slash + 1);
+    if (ref_exists(target_path, "refs/heads/" + local_name))
+        return as_unit(run_git(target_path, {"switch", "--", local_name}));
+    return as_unit(run_git(target_path, {"switch", "--track", branch_name}));
+}
+
+}  // namespace ostrel::git

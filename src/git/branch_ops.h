@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "git/result.h"
+
+namespace ostrel::git {
+
+// `git branch -- <name> [<start>]`; the new branch is not checked out. A start point that is
+// blank counts as none; one starting with '-' is refused before git runs.
+Result<Unit> create_branch(const std::string& target_path, const std::string& branch_name,
+                           const std::optional<std::string>& start_point);
+
+// `git branch -d|-D -- <name>`.
+Result<Unit> delete_branch(const std::string& target_path, const std::string& branch_name,
+                           bool force);
+
+// `git switch -- <name>`; a remote-tracking name such as origin/feature that is not a local
+// branch switches to the local `feature`, creating it to track the remote one when missing.
+Result<Unit> switch_branch(const std::string& target_path, const std::string& branch_name);
+
+}  // namespace ostrel::git

@@ -1,0 +1,145 @@
+#include "git/branch_ops.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_env.h"
+
+using namespace ostrel::git;
+using ostrel::testing::sh;
+using ostrel::testing::TempDir;
+
+namespace {
+
+// A repository "repo" with one commit on main, and a bare remote "origin" holding main and
+// a branch "feature" one commit ahead of main.
+std::string repo_with_remote(const TempDir& dir) {
+    sh("git init -q --bare remote.git && git init -q repo && cd repo && "
+       "git commit -q --allow-empty -m init && git remote add origin ../remote.git && "
+       "git push -q origin main && git switch -q -c feature && "
+       "git commit -q --allow-empty -m 'remote feature' && git push -q origin feature && "
+       "git switch -q main && git branch -q -D feature && git fetch -q origin",
+       dir.path());
+    return (dir.path() / "repo").string();
+}
+
+std::string git_out(const std::string& repo, const std::string& args) {
+    std::string out = sh("git " + args, repo);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+std::string current_branch(const std::string& repo) {
+    return git_out(repo, "branch --show-current");
+}
+
+const ExecError& exec(const GitError& e) {
+    return std::get<ExecError>(e);
+}
+
+}  // namespace
+
+TEST(BranchOpsTest, CreateBranchTrimsTheStartPointAndRefusesDashes) {
+    TempDir dir;
+    const std::string repo = repo_with_remote(dir);
+    sh("git commit -q --allow-empty -m second", repo);
+
+    ASSERT_TRUE(create_branch(repo, "from-main", std::string(" main~1 \n")));
+    EXPECT_EQ(git_out(repo, "rev-parse from-main"), git_out(repo, "rev-parse main~1"));
+    ASSERT_TRUE(create_branch(repo, "at-head", std::string("   ")));
+    ASSERT_TRUE(create_branch(repo, "no-start", std::nullopt));
+    EXPECT_EQ(git_out(repo, "rev-parse at-head"), git_out(repo, "rev-parse HEAD"));
+    EXPECT_EQ(git_out(repo, "rev-parse no-start"), git_out(repo, "rev-parse HEAD"));
+    EXPECT_EQ(current_branch(repo), "main");
+
+    auto dash = create_branch(repo, "dashed", std::string(" -x"));
+    ASSERT_FALSE(dash);
+    EXPECT_EQ(exec(dash.error()).message, "派生元の指定に無効な文字が含まれています");
+    EXPECT_EQ(exec(dash.error()).stderr_text, "");
+
+    auto exists = create_branch(repo, "at-head", std::nullopt);
+    ASSERT_FALSE(exists);
+    EXPECT_EQ(exec(exists.error()).message, "Command git failed");
+    EXPECT_NE(exec(exists.error()).stderr_text.find("already exists"), std::string::npos);
+
+    auto unknown = create_branch(repo, "x", std::string("no-such-start"));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(exec(unknown.error()).message, "Command git failed");
+
+    // The name rule runs before the path check, the path check before git.
+    EXPECT_EQ(exec(create_branch(" ", "a b", std::nullopt).error()).message,
+              "Branch name contains invalid character: ' '");
+    EXPECT_EQ(exec(create_branch(" ", "ok", std::string("-x")).error()).message,
+              "派生元の指定に無効な文字が含まれています");
+    EXPECT_EQ(exec(create_branch(" ", "ok", std::nullopt).error()).message, "Path cannot be empty");
+    EXPECT_EQ(git_out(repo, "branch --list dashed"), "");
+}
+
+TEST(BranchOpsTest, DeleteBranchForcesOnlyWhenAsked) {
+    TempDir dir;
+    const std::string repo = repo_with_remote(dir);
+    sh("git branch merged && git switch -q -c unmerged && git commit -q --allow-empty -m u && "
+       "git switch -q main",
+       repo);
+
+    ASSERT_TRUE(delete_branch(repo, "merged", false));
+    auto refused = delete_branch(repo, "unmerged", false);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(exec(refused.error()).stderr_text.find("not fully merged"), std::string::npos);
+    ASSERT_TRUE(delete_branch(repo, "unmerged", true));
+    EXPECT_EQ(git_out(repo, "branch --list merged unmerged"), "");
+
+    EXPECT_EQ(exec(delete_branch(repo, "", true).error()).message, "Branch name cannot be empty");
+    EXPECT_EQ(exec(delete_branch("-C", "x", true).error()).message, "Path cannot start with '-'");
+}
+
+TEST(BranchOpsTest, SwitchToARemoteBranchUsesOrCreatesTheLocalOne) {
+    TempDir dir;
+    const std::string repo = repo_with_remote(dir);
+
+    // No local feature: a tracking one is created.
+    ASSERT_TRUE(switch_branch(repo, "origin/feature"));
+    EXPECT_EQ(current_branch(repo), "feature");
+    EXPECT_EQ(git_out(repo, "rev-parse --abbrev-ref feature@{upstream}"), "origin/feature");
+
+    // A local feature that differs from the remote one is switched to as it is.
+    sh("git switch -q main && git branch -q -f feature main", repo);
+    ASSERT_TRUE(switch_branch(repo, "origin/feature"));
+    EXPECT_EQ(current_branch(repo), "feature");
+    EXPECT_EQ(git_out(repo, "rev-parse HEAD"), git_out(repo, "rev-parse main"));
+
+    ASSERT_TRUE(switch_branch(repo, "main"));
+    EXPECT_EQ(current_branch(repo), "main");
+}
+
+TEST(BranchOpsTest, SwitchReportsItsOwnFailureWhenNoRemoteBranchIsMeant) {
+    TempDir dir;
+    const std::string repo = repo_with_remote(dir);
+    // team/x changes file.txt, which has local changes on main; a branch x exists too.
+    sh("echo base > file.txt && git add file.txt && git commit -q -m base && git branch x && "
+       "git switch -q -c team/x && echo team > file.txt && git commit -q -am team && "
+       "git switch -q main && echo local > file.txt",
+       repo);
+
+    struct Case {
+        std::string name;
+        std::string stderr_part;
+    };
+    const Case cases[] = {
+        {"team/x", "would be overwritten"},
+        {"origin/", "origin/"},
+        {"nowhere/feature", "nowhere/feature"},
+        {"nobranch", "nobranch"},
+    };
+    for (const auto& c : cases) {
+        auto result = switch_branch(repo, c.name);
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(exec(result.error()).message, "Command git failed") << c.name;
+        EXPECT_NE(exec(result.error()).stderr_text.find(c.stderr_part), std::string::npos)
+            << c.name << ": " << exec(result.error()).stderr_text;
+        EXPECT_EQ(current_branch(repo), "main") << c.name;
+    }
+    EXPECT_EQ(git_out(repo, "branch --list feature nowhere"), "");
+    EXPECT_EQ(exec(switch_branch(repo, "a:b").error()).message,
+              "Branch name contains invalid character: ':'");
+}
