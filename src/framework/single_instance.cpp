@@ -1,0 +1,286 @@
+#include "framework/single_instance.h"
+
+#include <fcntl.h>
+#include <glib-unix.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace ostrel::framework {
+
+namespace {
+
+// A message on the socket: data id, data length (both host order), then the data. The
+// receiver answers one byte once the message has been handled.
+struct FrameHeader {
+    std::uint32_t data_id;
+    std::uint32_t length;
+};
+constexpr std::size_t kMaxDataLength = 8u << 20;
+
+std::optional<sockaddr_un> socket_address(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) {
+        return std::nullopt;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+}
+
+bool wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+    pollfd entry{fd, events, 0};
+    for (;;) {
+        const int ready = poll(&entry, 1, milliseconds_until(deadline));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// Connects to the running instance's socket; -1 when nobody receives there.
+int connect_to_receiver(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+    const auto address = socket_address(path);
+    if (!address) {
+        return -1;
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
+        return fd;
+    }
+    // A full backlog makes a Unix socket connect wait; anything else means no receiver.
+    int error = errno;
+    if ((error == EAGAIN || error == EINPROGRESS) && wait_for(fd, POLLOUT, deadline)) {
+        socklen_t size = sizeof(error);
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+            return fd;
+        }
+    }
+    close(fd);
+    return -1;
+}
+
+void send_and_wait(int fd, const std::string& message,
+                   std::chrono::steady_clock::time_point deadline) {
+    std::size_t sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN && wait_for(fd, POLLOUT, deadline)) {
+            continue;
+        } else {
+            return;
+        }
+    }
+    char answer = 0;
+    if (wait_for(fd, POLLIN, deadline)) {
+        [[maybe_unused]] const ssize_t n = recv(fd, &answer, 1, 0);
+    }
+}
+
+std::string framed(std::uint32_t data_id, const std::string& data) {
+    const FrameHeader header{data_id, static_cast<std::uint32_t>(data.size())};
+    std::string message(reinterpret_cast<const char*>(&header), sizeof(header));
+    return message + data;
+}
+
+bool peer_is_this_user(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof(credentials);
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           credentials.uid == getuid();
+}
+
+}  // namespace
+
+struct SingleInstanceGuard::Connection {
+    SingleInstanceGuard* guard = nullptr;
+    int fd = -1;
+    unsigned source = 0;
+    std::string received;
+};
+
+InstancePaths instance_paths(const std::string& dir, const std::string& identifier) {
+    return {dir + "/" + identifier + "-sim", dir + "/" + identifier + "-sic"};
+}
+
+SingleInstanceGuard::SingleInstanceGuard(InstancePaths paths, SecondStartHandler on_second_start)
+    : paths_(std::move(paths)), on_second_start_(std::move(on_second_start)) {}
+
+SingleInstanceGuard::~SingleInstanceGuard() {
+    release();
+}
+
+SingleInstanceGuard::Outcome SingleInstanceGuard::start(const SecondStart& start,
+                                                        std::chrono::milliseconds timeout) {
+    // Close-on-exec: a program we launch must never inherit, and so keep, the name.
+    lock_fd_ = open(paths_.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock_fd_ < 0) {
+        return Outcome::Unguarded;
+    }
+    if (flock(lock_fd_, LOCK_EX | LOCK_NB) == 0) {
+        listen_on_socket();
+        return Outcome::Running;
+    }
+    close(lock_fd_);
+    lock_fd_ = -1;
+
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const int fd = connect_to_receiver(paths_.socket, deadline);
+    if (fd < 0) {
+        // The running instance is still starting or already ending.
+        return Outcome::Unguarded;
+    }
+    send_and_wait(fd, framed(kHandOverDataId, encode_hand_over(start)), deadline);
+    close(fd);
+    return Outcome::HandedOver;
+}
+
+bool SingleInstanceGuard::listen_on_socket() {
+    const auto address = socket_address(paths_.socket);
+    if (!address) {
+        return false;
+    }
+    listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listen_fd_ < 0) {
+        return false;
+    }
+    // Whoever held the lock before us has gone; its socket file may be left behind.
+    unlink(paths_.socket.c_str());
+    if (bind(listen_fd_, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
+        listen(listen_fd_, 8) != 0) {
+        close(listen_fd_);
+        listen_fd_ = -1;
+        return false;
+    }
+    listen_source_ = g_unix_fd_add(
+        listen_fd_, G_IO_IN,
+        [](int, GIOCondition, gpointer self) -> gboolean {
+            static_cast<SingleInstanceGuard*>(self)->accept_one();
+            return G_SOURCE_CONTINUE;
+        },
+        this);
+    return true;
+}
+
+void SingleInstanceGuard::accept_one() {
+    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    if (!peer_is_this_user(fd)) {
+        close(fd);
+        return;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->guard = this;
+    connection->fd = fd;
+    // read_from removes the source (and the connection) once it is done with it.
+    connection->source = g_unix_fd_add(
+        fd, G_IO_IN,
+        [](int, GIOCondition, gpointer data) -> gboolean {
+            auto* c = static_cast<Connection*>(data);
+            c->guard->read_from(*c);
+            return G_SOURCE_CONTINUE;
+        },
+        connection.get());
+    connections_.push_back(std::move(connection));
+}
+
+void SingleInstanceGuard::read_from(Connection& connection) {
+    char buffer[65536];
+    const ssize_t n = recv(connection.fd, buffer, sizeof(buffer), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return;
+    }
+    if (n <= 0) {
+        drop(connection);
+        return;
+    }
+    connection.received.append(buffer, static_cast<std::size_t>(n));
+    if (connection.received.size() < sizeof(FrameHeader)) {
+        return;
+    }
+    FrameHeader header{};
+    std::memcpy(&header, connection.received.data(), sizeof(header));
+    if (header.length > kMaxDataLength) {
+        drop(connection);
+        return;
+    }
+    const std::string_view data = std::string_view(connection.received).substr(sizeof(header));
+    if (data.size() < header.length) {
+        return;
+    }
+    if (const auto second_start = decode_hand_over(header.data_id, data.substr(0, header.length))) {
+        on_second_start_(*second_start);
+    }
+    // The answer tells the sender that its message has been handled.
+    [[maybe_unused]] const ssize_t answered = send(connection.fd, "", 1, MSG_NOSIGNAL);
+    drop(connection);
+}
+
+void SingleInstanceGuard::drop(Connection& connection) {
+    g_source_remove(connection.source);
+    close(connection.fd);
+    connections_.remove_if([&](const auto& c) { return c.get() == &connection; });
+}
+
+void SingleInstanceGuard::release() {
+    while (!connections_.empty()) {
+        drop(*connections_.front());
+    }
+    if (listen_fd_ >= 0) {
+        g_source_remove(listen_source_);
+        close(listen_fd_);
+        listen_fd_ = -1;
+        unlink(paths_.socket.c_str());
+    }
+    if (lock_fd_ >= 0) {
+        close(lock_fd_);
+        lock_fd_ = -1;
+    }
+}
+
+SecondStart this_process_start() {
+    SecondStart start;
+    if (char* folder = getcwd(nullptr, 0)) {
+        start.folder = folder;
+        std::free(folder);
+    }
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(cmdline)), {});
+    std::size_t begin = 0;
+    while (begin < all.size()) {
+        const std::size_t end = all.find('\0', begin);
+        start.arguments.push_back(all.substr(begin, end - begin));
+        begin = end == std::string::npos ? all.size() : end + 1;
+    }
+    return start;
+}
+
+}  // namespace ostrel::framework

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/hand_over.h"
+
+namespace ostrel::framework {
+
+// How long a second start waits for the running instance to take its hand-over.
+inline constexpr std::chrono::milliseconds kHandOverTimeout{10'000};
+
+// Where the guard keeps its name: a lock file (`<identifier>-sim`) held with flock while
+// this process is the running instance, and the socket (`<identifier>-sic`) on which the
+// running instance receives the hand-over of a second start.
+struct InstancePaths {
+    std::string lock;
+    std::string socket;
+};
+InstancePaths instance_paths(const std::string& dir, const std::string& identifier);
+
+using SecondStartHandler = std::function<void(const SecondStart&)>;
+
+// Keeps one running instance per user: the first start holds the name and receives second
+// starts on the GLib main loop; a later start hands its folder and arguments over instead.
+class SingleInstanceGuard {
+  public:
+    enum class Outcome {
+        Running,     // this process holds the name (and receives when the socket could be made)
+        HandedOver,  // another instance took the hand-over; this process should end with 0
+        Unguarded,   // the name is held but nobody receives: start normally, without the name
+    };
+
+    SingleInstanceGuard(InstancePaths paths, SecondStartHandler on_second_start);
+    ~SingleInstanceGuard();
+    SingleInstanceGuard(const SingleInstanceGuard&) = delete;
+    SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
+
+    // Takes the name, or hands `start` to the instance holding it; waits at most `timeout`
+    // for that instance to take it, and counts an unanswered hand-over as handed over.
+    Outcome start(const SecondStart& start, std::chrono::milliseconds timeout = kHandOverTimeout);
+
+    // Frees the name (socket first, then the lock) so that the next start becomes the
+    // running instance. Safe to call more than once.
+    void release();
+
+  private:
+    struct Connection;
+    void accept_one();
+    void read_from(Connection& connection);
+    void drop(Connection& connection);
+    bool listen_on_socket();
+
+    InstancePaths paths_;
+    SecondStartHandler on_second_start_;
+    int lock_fd_ = -1;
+    int listen_fd_ = -1;
+    unsigned listen_source_ = 0;
+    std::list<std::unique_ptr<Connection>> connections_;
+};
+
+// What this process was started with: its working folder and its command line, read from
+// the system so that it holds exactly what the program received.
+SecondStart this_process_start();
+
+}  // namespace ostrel::framework
