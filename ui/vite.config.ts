@@ -16,6 +16,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     setupFiles: ['./src/test/setup.ts'],
+    unstubGlobals: true,
     css: false,
     restoreMocks: true,
   },

@@ -1,1 +1,26 @@
 import '@testing-library/jest-dom/vitest'
+import { cleanup } from '@testing-library/react'
+import { afterEach, beforeAll } from 'vitest'
+import i18n, { setupI18n } from '@/i18n/setup-i18n'
+
+// jsdom lacks what the Radix primitives measure and position with.
+class NoResizeObserver {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+}
+globalThis.ResizeObserver ??= NoResizeObserver as unknown as typeof ResizeObserver
+Element.prototype.scrollIntoView ??= () => {}
+Element.prototype.hasPointerCapture ??= () => false
+Element.prototype.releasePointerCapture ??= () => {}
+
+beforeAll(async () => {
+  await setupI18n()
+})
+
+afterEach(async () => {
+  cleanup()
+  await i18n.changeLanguage('en')
+  localStorage.clear()
+  document.documentElement.className = ''
+})

@@ -1,0 +1,55 @@
+import { useTranslation } from 'react-i18next'
+import { AppToaster } from '@/components/ui/app-toaster'
+import { TooltipProvider } from '@/components/ui/tooltip'
+import type { RepositoryInfo } from '@/lib/repository-info'
+import { RepositorySidebar } from './repository-sidebar'
+import { RepositoryView } from './repository-view'
+import { SetupScreen } from './setup-screen'
+
+interface AppLayoutProps {
+  requirementsMet: boolean | null
+  repositories: RepositoryInfo[]
+  selectedRepo: RepositoryInfo | null
+  onSelectRepo: (repository: RepositoryInfo) => void
+  onRefresh: () => void
+}
+
+export function AppLayout({
+  requirementsMet,
+  repositories,
+  selectedRepo,
+  onSelectRepo,
+  onRefresh,
+}: AppLayoutProps) {
+  const { t } = useTranslation()
+
+  if (requirementsMet === null) {
+    return (
+      <div className="bg-background text-foreground flex h-screen w-screen items-center justify-center">
+        {t('app.loading')}
+      </div>
+    )
+  }
+  if (!requirementsMet) return <SetupScreen />
+
+  return (
+    <TooltipProvider delayDuration={0}>
+      <div className="bg-background text-foreground flex h-screen w-screen overflow-hidden">
+        <RepositorySidebar
+          repositories={repositories}
+          selectedRepoPath={selectedRepo?.path ?? null}
+          onSelect={onSelectRepo}
+          onRefresh={onRefresh}
+        />
+        {selectedRepo ? (
+          <RepositoryView repository={selectedRepo} />
+        ) : (
+          <div className="text-muted-foreground flex flex-1 items-center justify-center">
+            {t('app.select_repo')}
+          </div>
+        )}
+        <AppToaster />
+      </div>
+    </TooltipProvider>
+  )
+}

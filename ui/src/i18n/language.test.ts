@@ -1,0 +1,57 @@
+import { createInstance } from 'i18next'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { setupI18n } from './setup-i18n'
+
+function stubBrowserLanguages(...languages: string[]) {
+  vi.spyOn(navigator, 'languages', 'get').mockReturnValue(languages)
+  vi.spyOn(navigator, 'language', 'get').mockReturnValue(languages[0])
+}
+
+async function startPage() {
+  const instance = createInstance()
+  await setupI18n(instance)
+  return instance
+}
+
+describe('language at start', () => {
+  // The shared test set-up has already stored its own language.
+  beforeEach(() => localStorage.clear())
+
+  it.each([
+    ['ja-JP', 'ja-JP', 'セットアップが必要です'],
+    ['fr', 'fr', 'Setup Required'],
+    ['en-GB', 'en-GB', 'Setup Required'],
+  ])('a web view preferring %s', async (preferred, current, title) => {
+    stubBrowserLanguages(preferred)
+    const i18n = await startPage()
+    expect(i18n.language).toBe(current)
+    expect(localStorage.getItem('i18nextLng')).toBe(current)
+    expect(i18n.t('setup.title')).toBe(title)
+  })
+
+  it('keeps a picked language for the next start, whatever the web view prefers', async () => {
+    stubBrowserLanguages('en-US')
+    const first = await startPage()
+    await first.changeLanguage('ja')
+    expect(localStorage.getItem('i18nextLng')).toBe('ja')
+
+    const next = await startPage()
+    expect(next.language).toBe('ja')
+    expect(next.t('app.loading')).toBe('読み込み中...')
+  })
+
+  it('shows English for a stored code without texts and keeps it stored', async () => {
+    stubBrowserLanguages('ja-JP')
+    localStorage.setItem('i18nextLng', 'de')
+    const i18n = await startPage()
+    expect(i18n.t('sidebar.repositories')).toBe('Repositories')
+    expect(localStorage.getItem('i18nextLng')).toBe('de')
+  })
+
+  it('fills placeholders unchanged, without escaping and without plural forms', async () => {
+    stubBrowserLanguages('en')
+    const i18n = await startPage()
+    expect(i18n.t('main.fetch_failed', { error: '<a> & "b"' })).toBe('Fetch failed: <a> & "b"')
+    expect(i18n.t('repo.ahead', { count: 1 })).toBe('1 ahead')
+  })
+})
