@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app_identity.h"
+#include "platform/opener.h"
 
 namespace ostrel::lib {
 
@@ -14,12 +15,12 @@ void HeadlessApp::restart() {
     std::exit(0);
 }
 
-std::optional<std::string> HeadlessApp::open_folder(const std::string&) {
-    return "no file manager without the application";
+std::optional<std::string> HeadlessApp::open_folder(const std::string& path) {
+    return platform::open_folder(path);
 }
 
-std::optional<std::string> HeadlessApp::reveal_item(const std::string&) {
-    return "no file manager without the application";
+std::optional<std::string> HeadlessApp::reveal_item(const std::string& path) {
+    return platform::reveal_item(path);
 }
 
 }  // namespace ostrel::lib

@@ -5,7 +5,8 @@
 namespace ostrel::lib {
 
 // The application handle without a window, for developer tools and tests: the manifest's
-// version, and a restart that only ends the process (there is nothing to bring back).
+// version, a restart that only ends the process (there is nothing to bring back), and the
+// desktop's file manager through the same opener as the window's.
 class HeadlessApp : public AppHandle {
   public:
     std::string package_version() const override;

@@ -34,6 +34,14 @@ struct CapturedRun {
 CapturedRun run_captured(const std::string& program, const std::vector<std::string>& args,
                          const SpawnOptions& options = {});
 
+// Starts `program` (found on PATH) and returns as soon as it runs; it is never waited for
+// and never becomes our zombie (see spawn_posix.cpp). Its standard streams are /dev/null, it
+// gets its own session, and it keeps running when this process ends. Gives absent once it
+// started, else why not: "program not found", or the system's text. NUL is refused as above.
+std::optional<std::string> spawn_detached(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const SpawnOptions& options = {});
+
 // The system's description of an error number followed by " (os error N)".
 std::string os_error_text(int error_number);
 

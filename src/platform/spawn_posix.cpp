@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <glib.h>
+
 #include "platform/spawn.h"
 
 extern char** environ;
@@ -19,6 +21,21 @@ namespace {
 bool holds_nul(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
 }
+
+// Whether any text that would reach the system holds a NUL (and would arrive truncated).
+bool any_nul(const std::string& program, const std::vector<std::string>& args,
+             const SpawnOptions& options) {
+    bool nul = holds_nul(program);
+    for (const auto& a : args)
+        nul = nul || holds_nul(a);
+    for (const auto& [k, v] : options.extra_env)
+        nul = nul || holds_nul(k) || holds_nul(v);
+    if (options.working_dir)
+        nul = nul || holds_nul(*options.working_dir);
+    return nul;
+}
+
+constexpr const char* kNulRefusal = "nul byte found in provided data";
 
 // environ with `extra` set on top, as "KEY=VALUE" strings.
 std::vector<std::string> merged_environment(
@@ -49,6 +66,26 @@ std::vector<char*> c_pointers(std::vector<std::string>& texts) {
         out.push_back(t.data());
     out.push_back(nullptr);
     return out;
+}
+
+std::vector<std::string> argument_vector(const std::string& program,
+                                         const std::vector<std::string>& args) {
+    std::vector<std::string> texts{program};
+    texts.insert(texts.end(), args.begin(), args.end());
+    return texts;
+}
+
+// Runs in the launched program just before exec, so only async-signal-safe calls: its own
+// session and default signal handling, whatever this process ignores or blocks.
+void detach_from_us(gpointer) {
+    setsid();
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+        sigaction(signal_number, &default_action, nullptr);
 }
 
 struct Pipe {
@@ -98,15 +135,8 @@ std::string os_error_text(int error_number) {
 CapturedRun run_captured(const std::string& program, const std::vector<std::string>& args,
                          const SpawnOptions& options) {
     CapturedRun result;
-    bool nul = holds_nul(program);
-    for (const auto& a : args)
-        nul = nul || holds_nul(a);
-    for (const auto& [k, v] : options.extra_env)
-        nul = nul || holds_nul(k) || holds_nul(v);
-    if (options.working_dir)
-        nul = nul || holds_nul(*options.working_dir);
-    if (nul) {
-        result.start_failure = "nul byte found in provided data";
+    if (any_nul(program, args, options)) {
+        result.start_failure = kNulRefusal;
         return result;
     }
 
@@ -147,9 +177,7 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
     posix_spawnattr_setflags(&attr,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> argv_texts;
-    argv_texts.push_back(program);
-    argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+    std::vector<std::string> argv_texts = argument_vector(program, args);
     std::vector<char*> argv = c_pointers(argv_texts);
     std::vector<std::string> env_texts = merged_environment(options.extra_env);
     std::vector<char*> envp = c_pointers(env_texts);
@@ -178,6 +206,39 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
         result.term_signal = WTERMSIG(status);
     }
     return result;
+}
+
+// GLib's spawn without a child pid and without G_SPAWN_DO_NOT_REAP_CHILD double-forks: an
+// intermediate child starts the program and exits at once, GLib reaps it before returning, and
+// the program is re-parented to init (or the session's subreaper), which reaps it in the end.
+// So nothing of ours waits for it and no zombie is left, without touching SIGCHLD (which would
+// break the waitpid of run_captured) and without a reaper thread. Unlike a bare fork in this
+// multithreaded process, GLib only makes async-signal-safe calls between fork and exec, and
+// the exec failure of the grandchild still travels back, so a missing program or working
+// folder is reported as a start failure (the terminal fallbacks depend on that).
+std::optional<std::string> spawn_detached(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const SpawnOptions& options) {
+    if (any_nul(program, args, options))
+        return kNulRefusal;
+    std::vector<std::string> argv_texts = argument_vector(program, args);
+    std::vector<char*> argv = c_pointers(argv_texts);
+    std::vector<std::string> env_texts = merged_environment(options.extra_env);
+    std::vector<char*> envp = c_pointers(env_texts);
+    const auto flags =
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL |
+                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+    GError* error = nullptr;
+    const bool started =
+        g_spawn_async(options.working_dir ? options.working_dir->c_str() : nullptr, argv.data(),
+                      envp.data(), flags, detach_from_us, nullptr, nullptr, &error);
+    if (started)
+        return std::nullopt;
+    std::string reason = error->domain == G_SPAWN_ERROR && error->code == G_SPAWN_ERROR_NOENT
+                             ? "program not found"
+                             : error->message;
+    g_error_free(error);
+    return reason;
 }
 
 }  // namespace ostrel::platform

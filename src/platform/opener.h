@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ostrel::platform {
+
+// The file-manager opener, shared by the window's application handle and the headless one.
+// Each gives absent on success or the display text of its error, and returns without waiting
+// for the file manager.
+
+// Opens the folder with the desktop's default handler for folders.
+std::optional<std::string> open_folder(const std::string& path);
+
+// Shows the item selected in its folder: the session's org.freedesktop.FileManager1 service
+// (ShowItems), else the item's folder through open_folder. The path is made absolute first;
+// an empty path or one that does not exist fails.
+std::optional<std::string> reveal_item(const std::string& path);
+
+}  // namespace ostrel::platform
