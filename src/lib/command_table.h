@@ -61,6 +61,7 @@ Reply reply_from(const git::Result<T>& result) {
 // Each group of commands adds its entries to the one table.
 void add_repository_commands(CommandTable& table);
 void add_branch_commands(CommandTable& table);
+void add_remote_commands(CommandTable& table);
 
 // The complete table of the program's own commands.
 const CommandTable& command_table();

@@ -12,6 +12,7 @@ const CommandTable& command_table() {
         CommandTable t;
         add_repository_commands(t);
         add_branch_commands(t);
+        add_remote_commands(t);
         return t;
     }();
     return table;

@@ -1,0 +1,143 @@
+#include "git/remote_ops.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "support/test_env.h"
+
+using namespace ostrel::git;
+using ostrel::testing::sh;
+using ostrel::testing::TempDir;
+
+namespace {
+
+// A bare remote with one commit on main, and two clones of it, "mine" and "theirs".
+struct Remote {
+    TempDir dir;
+    std::string mine, theirs;
+    Remote() {
+        sh("git init -q --bare remote.git && git clone -q remote.git theirs 2>/dev/null && "
+           "cd theirs && git commit -q --allow-empty -m init && git push -q origin main && "
+           "cd .. && git clone -q remote.git mine",
+           dir.path());
+        mine = (dir.path() / "mine").string();
+        theirs = (dir.path() / "theirs").string();
+    }
+};
+
+std::string head_of(const std::string& repo, const std::string& rev) {
+    return sh("git rev-parse " + rev, repo);
+}
+
+// A loopback port that nothing listens on.
+int closed_port() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+const std::string& auth_message(const GitError& e) {
+    return std::get<AuthFailed>(e).message;
+}
+
+}  // namespace
+
+TEST(RemoteOpsTest, FetchPullAndPushAnswerGitsOwnOutput) {
+    Remote remote;
+    auto up_to_date = git_pull(remote.mine);
+    ASSERT_TRUE(up_to_date) << fmt_git_error(up_to_date.error());
+    EXPECT_EQ(*up_to_date, "Already up to date.\n");
+
+    sh("git commit -q --allow-empty -m theirs && git push -q", remote.theirs);
+    auto fetched = git_fetch(remote.mine);
+    ASSERT_TRUE(fetched) << fmt_git_error(fetched.error());
+    EXPECT_EQ(*fetched, "");  // git reports fetching on its standard error
+    EXPECT_EQ(head_of(remote.mine, "origin/main"), head_of(remote.theirs, "main"));
+
+    auto pulled = git_pull(remote.mine);
+    ASSERT_TRUE(pulled);
+    EXPECT_NE(pulled->find("Fast-forward"), std::string::npos) << *pulled;
+    EXPECT_EQ(pulled->back(), '\n');
+
+    sh("git commit -q --allow-empty -m mine", remote.mine);
+    auto pushed = git_push(remote.mine);
+    ASSERT_TRUE(pushed) << fmt_git_error(pushed.error());
+    EXPECT_EQ(head_of(remote.dir.str() + "/remote.git", "main"), head_of(remote.mine, "main"));
+}
+
+TEST(RemoteOpsTest, EveryGitFailureIsAuthFailedWithGitsStandardError) {
+    Remote remote;
+    sh("git switch -q -c lonely", remote.mine);
+    auto no_upstream = git_push(remote.mine);
+    ASSERT_FALSE(no_upstream);
+    EXPECT_NE(auth_message(no_upstream.error()).find("has no upstream branch"), std::string::npos)
+        << auth_message(no_upstream.error());
+    EXPECT_EQ(auth_message(no_upstream.error()).back(), '\n');  // untrimmed
+
+    TempDir plain;
+    auto not_a_repo = git_fetch(plain.str());
+    ASSERT_FALSE(not_a_repo);
+    EXPECT_NE(auth_message(not_a_repo.error()).find("not a git repository"), std::string::npos);
+
+    // Nothing listens there: git fails at once and never asks for anything.
+    sh("git switch -q main && git remote set-url origin http://127.0.0.1:" +
+           std::to_string(closed_port()) + "/r.git",
+       remote.mine);
+    for (auto op : {git_fetch, git_pull, git_push}) {
+        auto unreachable = op(remote.mine);
+        ASSERT_FALSE(unreachable);
+        EXPECT_NE(auth_message(unreachable.error()).find("127.0.0.1"), std::string::npos)
+            << auth_message(unreachable.error());
+    }
+}
+
+TEST(RemoteOpsTest, GitRunsWithoutPromptsAndTheFolderAsGiven) {
+    TempDir dir;
+    ostrel::testing::write_file(dir.path() / "bin" / "git",
+                                "#!/bin/sh\nprintf '[%s]' \"$@\" \"$GIT_TERMINAL_PROMPT\"\n"
+                                "cat\nprintf ' \\n'\n");
+    std::filesystem::permissions(dir.path() / "bin" / "git", std::filesystem::perms::owner_all);
+    ostrel::testing::ScopedPath path((dir.path() / "bin").string() + ":/usr/bin:/bin");
+    unsetenv("GIT_TERMINAL_PROMPT");
+
+    EXPECT_EQ(*git_fetch(" /r "), "[-C][ /r ][fetch][--prune][0] \n");
+    EXPECT_EQ(*git_pull("/r"), "[-C][/r][pull][0] \n");
+    EXPECT_EQ(*git_push("/r"), "[-C][/r][push][0] \n");
+    setenv("GIT_TERMINAL_PROMPT", "0", 1);
+}
+
+TEST(RemoteOpsTest, RefusalsAndAMissingGitAreExecErrors) {
+    struct Case {
+        Result<std::string> result;
+        std::string message, stderr_text;
+    };
+    TempDir scratch;
+    const Case refusals[] = {
+        {git_fetch("   "), "Path cannot be empty", ""},
+        {git_fetch("-x"), "Path cannot start with '-'", ""},
+    };
+    for (const auto& c : refusals) {
+        ASSERT_FALSE(c.result);
+        EXPECT_EQ(std::get<ExecError>(c.result.error()).message, c.message);
+    }
+    ostrel::testing::ScopedPath no_git(ostrel::testing::path_with_only(scratch, {"sh"}));
+    const Case missing[] = {
+        {git_fetch("/r"), "Fetch error", "program not found"},
+        {git_pull("/r"), "Pull error", "program not found"},
+        {git_push("/r"), "Push error", "program not found"},
+    };
+    for (const auto& c : missing) {
+        ASSERT_FALSE(c.result);
+        EXPECT_EQ(std::get<ExecError>(c.result.error()).message, c.message);
+        EXPECT_EQ(std::get<ExecError>(c.result.error()).stderr_text, c.stderr_text);
+    }
+}
