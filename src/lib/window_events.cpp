@@ -49,11 +49,11 @@ void on_tray_icon_event(ShellPort& app, const TrayIconEvent& event) {
 }
 
 void on_menu_event(ShellPort& app, std::string_view item_id) {
-    if (item_id == kMenuQuit) {
+    if (item_id == tray::kQuitItem) {
         if (!app.request_exit(0)) {
             app.exit_after_cleanup(0);
         }
-    } else if (item_id == kMenuShow) {
+    } else if (item_id == tray::kShowItem) {
         bring_main_forward(app);
     }
 }

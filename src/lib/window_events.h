@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/tray_event.h"
 #include "lib/window_port.h"
+#include "tray/menu_ids.h"
 
 namespace ostrel::lib {
 
@@ -15,19 +17,10 @@ enum class WindowEvent { CloseRequested, Other };
 // What a window-event handler tells the framework about the event it was given.
 enum class CloseDecision { Allow, Prevent };
 
-enum class TrayEventKind { Click, DoubleClick, PointerEntered, PointerMoved, PointerLeft };
-enum class MouseButton { Left, Right, Middle };
-enum class ButtonState { Down, Up };
-
-struct TrayIconEvent {
-    TrayEventKind kind = TrayEventKind::Click;
-    MouseButton button = MouseButton::Left;
-    ButtonState state = ButtonState::Up;
-};
-
-// Ids of the tray menu's items.
-inline constexpr std::string_view kMenuShow = "show";
-inline constexpr std::string_view kMenuQuit = "quit";
+using framework::ButtonState;
+using framework::MouseButton;
+using framework::TrayEventKind;
+using framework::TrayIconEvent;
 
 // A close request hides `window` (minimizes it when no tray host could bring it back);
 // every other event is left alone.

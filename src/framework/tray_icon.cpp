@@ -1,0 +1,257 @@
+#include "framework/tray_icon.h"
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include "framework/tray_menu.h"
+
+namespace ostrel::framework {
+
+namespace {
+
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kMenuPath = "/MenuBar";
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
+
+constexpr const char* kItemXml = R"xml(
+<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+// The item's interface description, parsed once.
+GDBusInterfaceInfo* item_interface() {
+    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
+    return node->interfaces[0];
+}
+
+// The icon as the protocol carries it: ARGB, 8 bits a channel, in network byte order.
+GVariant* pixmaps(const std::optional<RgbaImage>& image) {
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
+    if (image) {
+        std::vector<std::uint8_t> argb(image->pixels.size());
+        for (std::size_t i = 0; i + 3 < argb.size(); i += 4) {
+            argb[i] = image->pixels[i + 3];
+            argb[i + 1] = image->pixels[i];
+            argb[i + 2] = image->pixels[i + 1];
+            argb[i + 3] = image->pixels[i + 2];
+        }
+        g_variant_builder_add(
+            &builder, "(ii@ay)", image->width, image->height,
+            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1));
+    }
+    return g_variant_builder_end(&builder);
+}
+
+std::string next_identifier() {
+    static unsigned counter = 0;
+    return std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+class StatusNotifierItem final : public TrayIcon {
+  public:
+    StatusNotifierItem(GDBusConnection* bus, TrayIconSettings settings)
+        : bus_(bus),
+          settings_(std::move(settings)),
+          id_(next_identifier()),
+          bus_name_("org.kde.StatusNotifierItem-" + id_),
+          menu_(kMenuPath, settings_.menu, settings_.on_menu_event) {
+        if (settings_.image && !settings_.image->well_formed()) {
+            settings_.image.reset();
+        }
+        static const GDBusInterfaceVTable vtable = {&on_method_call, &on_get_property, nullptr, {}};
+        object_id_ = g_dbus_connection_register_object(bus_, kItemPath, item_interface(), &vtable,
+                                                       this, nullptr, nullptr);
+        name_id_ =
+            g_bus_own_name_on_connection(bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+                                         nullptr, nullptr, nullptr, nullptr);
+        host_signal_id_ = g_dbus_connection_signal_subscribe(
+            bus_, kWatcherName, kWatcherInterface, nullptr, kWatcherPath, nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE, &on_watcher_signal, this, nullptr);
+        watch_id_ = g_bus_watch_name_on_connection(
+            bus_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, &on_watcher_appeared,
+            &on_watcher_vanished, this, nullptr);
+    }
+
+    ~StatusNotifierItem() override {
+        g_cancellable_cancel(cancellable_);
+        g_object_unref(cancellable_);
+        g_bus_unwatch_name(watch_id_);
+        g_dbus_connection_signal_unsubscribe(bus_, host_signal_id_);
+        g_bus_unown_name(name_id_);
+        g_dbus_connection_unregister_object(bus_, object_id_);
+        g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+        g_object_unref(bus_);
+    }
+
+    const std::string& id() const override { return id_; }
+    const std::string& bus_name() const override { return bus_name_; }
+    bool host_present() const override { return registered_ && host_registered_; }
+
+  private:
+    static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                               const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
+                               gpointer self) {
+        auto* item = static_cast<StatusNotifierItem*>(self);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        // The host reports a finished click: a primary activation is the left button's,
+        // the secondary one the middle button's; the context menu is the host's own work.
+        const std::string name = method;
+        TrayIconEvent event;
+        if (name == "Activate") {
+            event.button = MouseButton::Left;
+        } else if (name == "SecondaryActivate") {
+            event.button = MouseButton::Middle;
+        } else if (name == "ContextMenu") {
+            event.button = MouseButton::Right;
+        } else {
+            return;
+        }
+        if (item->settings_.on_icon_event) {
+            item->settings_.on_icon_event(event);
+        }
+    }
+
+    static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                     const gchar* property, GError** error, gpointer self) {
+        auto* item = static_cast<StatusNotifierItem*>(self);
+        const std::string name = property;
+        const TrayIconSettings& settings = item->settings_;
+        if (name == "Category")
+            return g_variant_new_string("ApplicationStatus");
+        if (name == "Id")
+            return g_variant_new_string(item->id_.c_str());
+        if (name == "Title")
+            return g_variant_new_string(settings.tooltip.c_str());
+        if (name == "Status")
+            return g_variant_new_string("Active");
+        if (name == "WindowId")
+            return g_variant_new_int32(0);
+        if (name == "IconPixmap")
+            return pixmaps(settings.image);
+        if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
+            return pixmaps(std::nullopt);
+        }
+        if (name == "ToolTip") {
+            return g_variant_new("(s@a(iiay)ss)", "", pixmaps(std::nullopt),
+                                 settings.tooltip.c_str(), "");
+        }
+        if (name == "ItemIsMenu")
+            return g_variant_new_boolean(FALSE);
+        if (name == "Menu")
+            return g_variant_new_object_path(kMenuPath);
+        if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
+            name == "AttentionMovieName") {
+            return g_variant_new_string("");
+        }
+        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", property);
+        return nullptr;
+    }
+
+    static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+        auto* item = static_cast<StatusNotifierItem*>(self);
+        g_dbus_connection_call(
+            item->bus_, kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
+            g_variant_new("(s)", item->bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+            item->cancellable_, &on_registered, item);
+        item->ask_for_host();
+    }
+
+    static void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer self) {
+        auto* item = static_cast<StatusNotifierItem*>(self);
+        item->registered_ = false;
+        item->host_registered_ = false;
+    }
+
+    static void on_registered(GObject* bus, GAsyncResult* result, gpointer self) {
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+        if (reply != nullptr) {
+            static_cast<StatusNotifierItem*>(self)->registered_ = true;
+            g_variant_unref(reply);
+        }
+    }
+
+    static void on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                  const gchar* signal, GVariant*, gpointer self) {
+        const std::string name = signal;
+        if (name == "StatusNotifierHostRegistered" || name == "StatusNotifierHostUnregistered") {
+            static_cast<StatusNotifierItem*>(self)->ask_for_host();
+        }
+    }
+
+    void ask_for_host() {
+        g_dbus_connection_call(
+            bus_, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", kWatcherInterface, "IsStatusNotifierHostRegistered"),
+            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, &on_host_answer, this);
+    }
+
+    static void on_host_answer(GObject* bus, GAsyncResult* result, gpointer self) {
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+        if (reply == nullptr) {
+            return;  // cancelled (the item is gone) or no answer: keep what we knew
+        }
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        static_cast<StatusNotifierItem*>(self)->host_registered_ =
+            g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+        g_variant_unref(value);
+        g_variant_unref(reply);
+    }
+
+    GDBusConnection* bus_;
+    TrayIconSettings settings_;
+    std::string id_;
+    std::string bus_name_;
+    TrayMenu menu_;
+    GCancellable* cancellable_ = g_cancellable_new();
+    unsigned object_id_ = 0;
+    unsigned name_id_ = 0;
+    unsigned host_signal_id_ = 0;
+    unsigned watch_id_ = 0;
+    bool registered_ = false;
+    bool host_registered_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TrayIcon> TrayIcon::create(TrayIconSettings settings, std::string& error) {
+    GError* bus_error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
+    if (bus == nullptr) {
+        error = std::string("cannot reach the session bus: ") + bus_error->message;
+        g_error_free(bus_error);
+        return nullptr;
+    }
+    return std::make_unique<StatusNotifierItem>(bus, std::move(settings));
+}
+
+}  // namespace ostrel::framework

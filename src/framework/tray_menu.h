@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/tray_icon.h"
+
+typedef struct _DbusmenuServer DbusmenuServer;
+
+namespace ostrel::framework {
+
+// A tray icon's menu, served on the session bus over the dbusmenu protocol; the host asks
+// for it and shows it, and reports a choice back as an event that reaches `on_chosen`.
+class TrayMenu {
+  public:
+    TrayMenu(const std::string& object_path, const std::vector<TrayMenuItem>& items,
+             std::function<void(const std::string& item_id)> on_chosen);
+    ~TrayMenu();
+    TrayMenu(const TrayMenu&) = delete;
+    TrayMenu& operator=(const TrayMenu&) = delete;
+
+  private:
+    DbusmenuServer* server_;
+};
+
+}  // namespace ostrel::framework
