@@ -13,6 +13,7 @@ const CommandTable& command_table() {
         add_repository_commands(t);
         add_branch_commands(t);
         add_remote_commands(t);
+        add_launcher_commands(t);
         return t;
     }();
     return table;

@@ -57,6 +57,11 @@ LaunchFakes::~LaunchFakes() {
     unsetenv("OSTREL_LAUNCH_LOG");
 }
 
+void LaunchFakes::clear() const {
+    for (const auto& file : record_files(log_))
+        fs::remove(file);
+}
+
 std::vector<LaunchRecord> LaunchFakes::wait_for(std::size_t count) const {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto files = record_files(log_);

@@ -31,6 +31,9 @@ class LaunchFakes {
     // up after ten seconds) and gives every record found.
     std::vector<LaunchRecord> wait_for(std::size_t count) const;
 
+    // Forgets the records so far.
+    void clear() const;
+
   private:
     std::filesystem::path bin_;
     std::filesystem::path log_;
