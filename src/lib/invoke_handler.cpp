@@ -14,6 +14,7 @@ const CommandTable& command_table() {
         add_branch_commands(t);
         add_remote_commands(t);
         add_launcher_commands(t);
+        add_worktree_commands(t);
         return t;
     }();
     return table;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_env.h"
+#include "repo_fixture.h"
 
 using namespace ostrel::git;
 using ostrel::testing::sh;
@@ -10,31 +10,12 @@ using ostrel::testing::TempDir;
 
 namespace {
 
-// A repository "repo" with one commit on main, and a bare remote "origin" holding main and
-// a branch "feature" one commit ahead of main.
-std::string repo_with_remote(const TempDir& dir) {
-    sh("git init -q --bare remote.git && git init -q repo && cd repo && "
-       "git commit -q --allow-empty -m init && git remote add origin ../remote.git && "
-       "git push -q origin main && git switch -q -c feature && "
-       "git commit -q --allow-empty -m 'remote feature' && git push -q origin feature && "
-       "git switch -q main && git branch -q -D feature && git fetch -q origin",
-       dir.path());
-    return (dir.path() / "repo").string();
-}
-
-std::string git_out(const std::string& repo, const std::string& args) {
-    std::string out = sh("git " + args, repo);
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using ostrel::testing::exec_of;
+using ostrel::testing::git_out;
+using ostrel::testing::repo_with_remote;
 
 std::string current_branch(const std::string& repo) {
     return git_out(repo, "branch --show-current");
-}
-
-const ExecError& exec(const GitError& e) {
-    return std::get<ExecError>(e);
 }
 
 }  // namespace
@@ -54,24 +35,25 @@ TEST(BranchOpsTest, CreateBranchTrimsTheStartPointAndRefusesDashes) {
 
     auto dash = create_branch(repo, "dashed", std::string(" -x"));
     ASSERT_FALSE(dash);
-    EXPECT_EQ(exec(dash.error()).message, "派生元の指定に無効な文字が含まれています");
-    EXPECT_EQ(exec(dash.error()).stderr_text, "");
+    EXPECT_EQ(exec_of(dash.error()).message, "派生元の指定に無効な文字が含まれています");
+    EXPECT_EQ(exec_of(dash.error()).stderr_text, "");
 
     auto exists = create_branch(repo, "at-head", std::nullopt);
     ASSERT_FALSE(exists);
-    EXPECT_EQ(exec(exists.error()).message, "Command git failed");
-    EXPECT_NE(exec(exists.error()).stderr_text.find("already exists"), std::string::npos);
+    EXPECT_EQ(exec_of(exists.error()).message, "Command git failed");
+    EXPECT_NE(exec_of(exists.error()).stderr_text.find("already exists"), std::string::npos);
 
     auto unknown = create_branch(repo, "x", std::string("no-such-start"));
     ASSERT_FALSE(unknown);
-    EXPECT_EQ(exec(unknown.error()).message, "Command git failed");
+    EXPECT_EQ(exec_of(unknown.error()).message, "Command git failed");
 
     // The name rule runs before the path check, the path check before git.
-    EXPECT_EQ(exec(create_branch(" ", "a b", std::nullopt).error()).message,
+    EXPECT_EQ(exec_of(create_branch(" ", "a b", std::nullopt).error()).message,
               "Branch name contains invalid character: ' '");
-    EXPECT_EQ(exec(create_branch(" ", "ok", std::string("-x")).error()).message,
+    EXPECT_EQ(exec_of(create_branch(" ", "ok", std::string("-x")).error()).message,
               "派生元の指定に無効な文字が含まれています");
-    EXPECT_EQ(exec(create_branch(" ", "ok", std::nullopt).error()).message, "Path cannot be empty");
+    EXPECT_EQ(exec_of(create_branch(" ", "ok", std::nullopt).error()).message,
+              "Path cannot be empty");
     EXPECT_EQ(git_out(repo, "branch --list dashed"), "");
 }
 
@@ -85,12 +67,14 @@ TEST(BranchOpsTest, DeleteBranchForcesOnlyWhenAsked) {
     ASSERT_TRUE(delete_branch(repo, "merged", false));
     auto refused = delete_branch(repo, "unmerged", false);
     ASSERT_FALSE(refused);
-    EXPECT_NE(exec(refused.error()).stderr_text.find("not fully merged"), std::string::npos);
+    EXPECT_NE(exec_of(refused.error()).stderr_text.find("not fully merged"), std::string::npos);
     ASSERT_TRUE(delete_branch(repo, "unmerged", true));
     EXPECT_EQ(git_out(repo, "branch --list merged unmerged"), "");
 
-    EXPECT_EQ(exec(delete_branch(repo, "", true).error()).message, "Branch name cannot be empty");
-    EXPECT_EQ(exec(delete_branch("-C", "x", true).error()).message, "Path cannot start with '-'");
+    EXPECT_EQ(exec_of(delete_branch(repo, "", true).error()).message,
+              "Branch name cannot be empty");
+    EXPECT_EQ(exec_of(delete_branch("-C", "x", true).error()).message,
+              "Path cannot start with '-'");
 }
 
 TEST(BranchOpsTest, SwitchToARemoteBranchUsesOrCreatesTheLocalOne) {
@@ -134,12 +118,12 @@ TEST(BranchOpsTest, SwitchReportsItsOwnFailureWhenNoRemoteBranchIsMeant) {
     for (const auto& c : cases) {
         auto result = switch_branch(repo, c.name);
         ASSERT_FALSE(result) << c.name;
-        EXPECT_EQ(exec(result.error()).message, "Command git failed") << c.name;
-        EXPECT_NE(exec(result.error()).stderr_text.find(c.stderr_part), std::string::npos)
-            << c.name << ": " << exec(result.error()).stderr_text;
+        EXPECT_EQ(exec_of(result.error()).message, "Command git failed") << c.name;
+        EXPECT_NE(exec_of(result.error()).stderr_text.find(c.stderr_part), std::string::npos)
+            << c.name << ": " << exec_of(result.error()).stderr_text;
         EXPECT_EQ(current_branch(repo), "main") << c.name;
     }
     EXPECT_EQ(git_out(repo, "branch --list feature nowhere"), "");
-    EXPECT_EQ(exec(switch_branch(repo, "a:b").error()).message,
+    EXPECT_EQ(exec_of(switch_branch(repo, "a:b").error()).message,
               "Branch name contains invalid character: ':'");
 }

@@ -1,0 +1,28 @@
+#include "git/worktree_remove.h"
+
+#include "git/path_compare.h"
+#include "git/runner.h"
+#include "git/unit_result.h"
+
+namespace ostrel::git {
+
+Result<Unit> remove_worktree(const std::string& repo_path, const std::string& worktree_path,
+                             bool force) {
+    if (same_path(repo_path, worktree_path)) {
+        const std::string message = "Cannot remove the main working tree";
+        return exec_error(message, message);
+    }
+    if (!force) {
+        // A status that cannot be had (a deleted folder, say) leaves the verdict to git.
+        auto status = run_git(worktree_path, {"status", "--porcelain"});
+        if (status && !status->empty())
+            return GitError{DirtyWorktree{"Worktree is dirty"}};
+    }
+    std::vector<std::string> args{"worktree", "remove"};
+    if (force)
+        args.push_back("--force");
+    args.insert(args.end(), {"--", worktree_path});
+    return as_unit(run_git(repo_path, args));
+}
+
+}  // namespace ostrel::git

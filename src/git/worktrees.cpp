@@ -1,0 +1,138 @@
+#include "git/worktrees.h"
+
+#include <limits>
+#include <optional>
+
+#include "git/path_compare.h"
+#include "git/runner.h"
+#include "git/text.h"
+
+namespace ostrel::git {
+namespace {
+
+std::string without_heads_prefix(std::string ref) {
+    static constexpr std::string_view kPrefix = "refs/heads/";
+    for (auto at = ref.find(kPrefix); at != std::string::npos; at = ref.find(kPrefix, at))
+        ref.erase(at, kPrefix.size());
+    return ref;
+}
+
+// A non-empty run of decimal digits, optionally after one '+', that fits in 32 bits.
+std::optional<std::uint32_t> read_count(std::string_view text) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+// Tokens of a text split at runs of white space.
+std::vector<std::string> tokens(std::string_view text) {
+    std::vector<std::string> out;
+    std::string current;
+    for (char32_t cp : decode_code_points(text)) {
+        if (is_unicode_white_space(cp)) {
+            if (!current.empty())
+                out.push_back(std::move(current));
+            current.clear();
+        } else {
+            append_utf8(current, cp);
+        }
+    }
+    if (!current.empty())
+        out.push_back(std::move(current));
+    return out;
+}
+
+void read_ahead_behind(std::string_view rest, StatusSummary& summary) {
+    for (const std::string& token : tokens(rest)) {
+        std::uint32_t* target = token.front() == '+'   ? &summary.ahead
+                                : token.front() == '-' ? &summary.behind
+                                                       : nullptr;
+        if (!target)
+            continue;
+        if (auto count = read_count(std::string_view(token).substr(1)))
+            *target = *count;
+    }
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const WorktreeInfo& worktree) {
+    return {{"path", worktree.path},
+            {"branch", worktree.branch},
+            {"head_message", worktree.head_message},
+            {"is_dirty", worktree.is_dirty},
+            {"ahead", worktree.ahead},
+            {"behind", worktree.behind}};
+}
+
+std::vector<WorktreeEntry> parse_worktree_list(std::string_view porcelain,
+                                               const std::string& repo_path) {
+    std::vector<WorktreeEntry> kept;
+    WorktreeEntry current;
+    bool first_block = true;
+    auto end_block = [&] {
+        // Git lists the main working tree first, whatever its spelling.
+        if (!first_block && !same_path(repo_path, current.path))
+            kept.push_back(current);
+        current = {};
+        first_block = false;
+    };
+    for (const std::string& line : split_lines(porcelain)) {
+        if (line.starts_with("worktree ")) {
+            current.path = line.substr(9);
+        } else if (line.starts_with("branch ")) {
+            current.branch = without_heads_prefix(line.substr(7));
+        } else if (line.empty() && !current.path.empty()) {
+            end_block();
+        }
+    }
+    if (!current.path.empty())
+        end_block();
+    return kept;
+}
+
+StatusSummary parse_status_summary(std::string_view porcelain_v2) {
+    StatusSummary summary;
+    static constexpr std::string_view kAheadBehind = "# branch.ab ";
+    for (const std::string& raw : split_lines(porcelain_v2)) {
+        const std::string line = trim(raw);
+        if (line.empty())
+            continue;
+        if (line.starts_with(kAheadBehind))
+            read_ahead_behind(std::string_view(line).substr(kAheadBehind.size()), summary);
+        else if (line.front() != '#')
+            summary.is_dirty = true;
+    }
+    return summary;
+}
+
+Result<std::vector<WorktreeInfo>> list_worktrees(const std::string& repo_path) {
+    auto listing = run_git(repo_path, {"worktree", "list", "--porcelain"});
+    if (!listing)
+        return listing.error();
+
+    std::vector<WorktreeInfo> worktrees;
+    for (auto& entry : parse_worktree_list(*listing, repo_path)) {
+        // A worktree git cannot read (a deleted folder, say) is listed clean and empty.
+        StatusSummary status;
+        if (auto out = run_git(entry.path, {"status", "--porcelain=v2", "--branch"}))
+            status = parse_status_summary(*out);
+        auto subject = run_git(entry.path, {"log", "-1", "--pretty=%s"});
+        worktrees.push_back({std::move(entry.path), std::move(entry.branch),
+                             subject ? *subject : std::string(), status.is_dirty, status.ahead,
+                             status.behind});
+    }
+    return worktrees;
+}
+
+}  // namespace ostrel::git

@@ -1,0 +1,84 @@
+#include "git/repo_config.h"
+
+#include <gtest/gtest.h>
+
+#include "repo_fixture.h"
+
+using namespace ostrel::git;
+using ostrel::testing::exec_of;
+using ostrel::testing::git_out;
+using ostrel::testing::sh;
+using ostrel::testing::TempDir;
+
+namespace {
+
+std::string repo_in(const TempDir& dir) {
+    sh("git init -q repo", dir.path());
+    return dir.str() + "/repo";
+}
+
+std::string read_json(const std::string& repo) {
+    return to_json(read_repo_config(repo)).dump();
+}
+
+}  // namespace
+
+TEST(RepoConfigTest, SettingsRoundTripThroughGitConfig) {
+    TempDir dir;
+    const std::string repo = repo_in(dir);
+    EXPECT_EQ(read_json(repo), R"({"worktree_template":null,"post_create_hook":null})");
+    // Removing keys that were never set still succeeds.
+    ASSERT_TRUE(set_repo_config(repo, {std::nullopt, std::nullopt}));
+
+    ASSERT_TRUE(set_repo_config(repo, {"../wt/{branch}", "  echo 'a b'\n"}));
+    EXPECT_EQ(git_out(repo, "config --local --get myclient.worktreeTemplate"), "../wt/{branch}");
+    EXPECT_EQ(git_out(repo, "config --local --get myclient.postCreateHook"), "  echo 'a b'");
+    EXPECT_EQ(read_json(repo),
+              R"({"worktree_template":"../wt/{branch}","post_create_hook":"echo 'a b'"})");
+
+    // An empty text is stored but reads as none.
+    ASSERT_TRUE(set_repo_config(repo, {"", std::nullopt}));
+    EXPECT_EQ(sh("git config --local --get-all myclient.worktreeTemplate", repo), "\n");
+    EXPECT_EQ(sh("git config --local --list", repo).find("postcreatehook"), std::string::npos);
+    EXPECT_EQ(read_json(repo), R"({"worktree_template":null,"post_create_hook":null})");
+
+    // A value starting with dashes is a value, not an option.
+    ASSERT_TRUE(set_repo_config(repo, {"--global", std::nullopt}));
+    EXPECT_EQ(read_repo_config(repo).worktree_template, "--global");
+    EXPECT_EQ(sh("git config --global --list", repo).find("myclient"), std::string::npos);
+}
+
+TEST(RepoConfigTest, GlobalValuesShowUntilTheRepositoryOverridesThem) {
+    TempDir dir;
+    const std::string repo = repo_in(dir);
+    sh("git config --global myclient.postCreateHook 'echo global' && "
+       "git config --local myclient.postCreateHook 'echo local'",
+       repo);
+    EXPECT_EQ(read_repo_config(repo).post_create_hook, "echo local");
+    ASSERT_TRUE(set_repo_config(repo, {std::nullopt, std::nullopt}));
+    EXPECT_EQ(read_repo_config(repo).post_create_hook, "echo global");
+    sh("git config --global --unset myclient.postCreateHook", repo);
+}
+
+TEST(RepoConfigTest, FailedWritesAreReportedAndStopTheRest) {
+    TempDir dir;
+    const std::string repo = repo_in(dir);
+    // An unreadable repository reads as none, never as an error.
+    EXPECT_EQ(read_json(dir.str() + "/missing"),
+              R"({"worktree_template":null,"post_create_hook":null})");
+    EXPECT_EQ(read_json(" "), R"({"worktree_template":null,"post_create_hook":null})");
+
+    // Only removals: failures are not reported, whatever the path.
+    EXPECT_TRUE(set_repo_config(" ", {std::nullopt, std::nullopt}));
+    EXPECT_EQ(exec_of(set_repo_config("-x", {"t", std::nullopt}).error()).message,
+              "Path cannot start with '-'");
+    auto missing = set_repo_config(dir.str() + "/missing", {std::nullopt, "h"});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(exec_of(missing.error()).message, "Command git failed");
+
+    // A template git refuses to write (a NUL cannot reach it) leaves the hook as it was.
+    sh("git config myclient.postCreateHook old", repo);
+    auto refused = set_repo_config(repo, {std::string("a\0b", 3), "new"});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(read_repo_config(repo).post_create_hook, "old");
+}

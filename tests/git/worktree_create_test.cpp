@@ -1,0 +1,174 @@
+#include "git/worktree_create.h"
+
+#include <gtest/gtest.h>
+
+#include "git/repo_config.h"
+#include "repo_fixture.h"
+
+using namespace ostrel::git;
+using ostrel::testing::exec_of;
+using ostrel::testing::git_out;
+using ostrel::testing::sh;
+using ostrel::testing::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A ghq root holding one repository, host/u/app, with one commit; GHQ_ROOT points the
+// ghq stand-in at it for the test's lifetime.
+class CreateWorktreeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("GHQ_ROOT", root.str().c_str(), 1);
+        sh("git init -q host/u/app && git -C host/u/app commit -q --allow-empty -m init",
+           root.path());
+    }
+    void TearDown() override { unsetenv("GHQ_ROOT"); }
+
+    void configure(std::optional<std::string> path_template, std::optional<std::string> hook) {
+        ASSERT_TRUE(set_repo_config(repo, {std::move(path_template), std::move(hook)}));
+    }
+
+    TempDir root;
+    std::string repo = root.str() + "/host/u/app";
+};
+
+}  // namespace
+
+TEST(WorktreeTemplateTest, PlaceholdersAreReplacedInTurn) {
+    struct Case {
+        std::string path_template, root, repo, branch, expected;
+    };
+    const Case cases[] = {
+        {kDefaultWorktreeTemplate, "/g", "app", "feature/x", "/g/worktrees/app/feature/x"},
+        {"{branch}-{branch}/{repo}", "/g", "app", "b", "b-b/app"},
+        {"{ghq_root}/x", "/a{branch}", "app", "b", "/ab/x"},
+        {"{ghq_root}/{repo}", "/g", "{branch}", "b", "/g/b"},
+        {"/fixed", "/g", "app", "b", "/fixed"},
+        {"{unknown}/{branch}", "/g", "app", "b", "{unknown}/b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expand_worktree_template(c.path_template, c.root, c.repo, c.branch), c.expected)
+            << c.path_template;
+    }
+    EXPECT_EQ(resolve_worktree_path("/r/app", "/abs/wt"), "/abs/wt");
+    EXPECT_EQ(resolve_worktree_path("/r/app", "../wt"), "/r/app/../wt");
+    EXPECT_EQ(resolve_worktree_path("/r/app/", "wt"), "/r/app/wt");
+}
+
+TEST_F(CreateWorktreeTest, DefaultTemplatePlacesNewAndExistingBranchesUnderTheGhqRoot) {
+    auto created = create_worktree(repo, "feature/x", true, std::string("main"));
+    ASSERT_TRUE(created) << fmt_git_error(created.error());
+    EXPECT_EQ(to_json(*created).dump(), R"({"code":0,"stdout":"","stderr":""})");
+    const std::string nested = root.str() + "/worktrees/app/feature/x";
+    EXPECT_EQ(git_out(nested, "branch --show-current"), "feature/x");
+
+    sh("git branch existing", repo);
+    ASSERT_TRUE(create_worktree(repo, "existing", false, std::string("ignored-base")));
+    EXPECT_EQ(git_out(root.str() + "/worktrees/app/existing", "branch --show-current"), "existing");
+
+    // The same branch again: git refuses, its words come back.
+    auto again = create_worktree(repo, "existing", false, std::nullopt);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(exec_of(again.error()).message, "Command git failed");
+    EXPECT_FALSE(exec_of(again.error()).stderr_text.empty());
+}
+
+TEST_F(CreateWorktreeTest, RelativeTemplateRunsTheHookInsideTheNewWorktree) {
+    configure("../wt-{branch}",
+              "pwd; printf '%s|%s' \"$OSTREL_ROOT_PATH\" \"$OSTREL_WORKTREE_PATH\"");
+    // The program's own working folder differs from the repository's.
+    const fs::path saved = fs::current_path();
+    fs::current_path(root.path());
+    auto created = create_worktree(repo, "rel", true, std::nullopt);
+    fs::current_path(saved);
+
+    ASSERT_TRUE(created) << fmt_git_error(created.error());
+    const std::string worktree = repo + "/../wt-rel";
+    EXPECT_EQ(git_out(root.str() + "/host/u/wt-rel", "branch --show-current"), "rel");
+    EXPECT_EQ(created->stdout_text, root.str() + "/host/u/wt-rel\n" + repo + "|" + worktree);
+    EXPECT_FALSE(fs::exists(root.path() / ".." / "wt-rel"));
+}
+
+TEST_F(CreateWorktreeTest, HookOutcomesComeBackAsTheyAre) {
+    struct Case {
+        std::string hook;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"printf 'done\\n\\n'; printf 'warn\\n' >&2",
+         R"({"code":0,"stdout":"done\n\n","stderr":"warn\n"})"},
+        {"echo out; echo bad >&2; exit 3",
+         R"({"code":"HookScriptFailed","details":{"code":3,"stderr":"bad\n","stdout":"out\n"}})"},
+        {"printf '\\377'; kill -TERM $$",
+         R"({"code":"HookScriptFailed","details":{"code":143,"stderr":"","stdout":"�"}})"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        configure(std::nullopt, c.hook);
+        const std::string branch = "hook" + std::to_string(++n);
+        auto created = create_worktree(repo, branch, true, std::nullopt);
+        EXPECT_EQ(created ? to_json(*created).dump() : git_error_to_json(created.error()).dump(),
+                  c.reply);
+        // Nothing is rolled back: the worktree stays whatever the hook did.
+        EXPECT_TRUE(fs::exists(root.path() / "worktrees" / "app" / branch / ".git")) << branch;
+    }
+}
+
+TEST_F(CreateWorktreeTest, ArgumentsAreCheckedBeforeAnythingRuns) {
+    struct Case {
+        std::string repo_path, branch;
+        bool new_branch;
+        std::optional<std::string> base;
+        std::string message;
+    };
+    const Case cases[] = {
+        {repo, "a b", true, std::nullopt, "Branch name contains invalid character: ' '"},
+        {" ", "ok", true, std::string("HEAD~1"), "Path cannot be empty"},
+        {"-r", "ok", true, std::nullopt, "Path cannot start with '-'"},
+        {repo, "ok", true, std::string("HEAD~1"), "Branch name contains invalid character: '~'"},
+        {repo, "ok", true, std::string(""), "Branch name cannot be empty"},
+        {repo, "ok", false, std::string("-x"), "Branch name cannot start with '-'"},
+    };
+    for (const auto& c : cases) {
+        auto created = create_worktree(c.repo_path, c.branch, c.new_branch, c.base);
+        ASSERT_FALSE(created) << c.message;
+        EXPECT_EQ(exec_of(created.error()).message, c.message);
+        EXPECT_EQ(exec_of(created.error()).stderr_text, "");
+    }
+    EXPECT_FALSE(fs::exists(root.path() / "worktrees"));
+
+    // A commit hash is a valid base.
+    ASSERT_TRUE(create_worktree(repo, "from-hash", true, git_out(repo, "rev-parse HEAD")));
+}
+
+TEST_F(CreateWorktreeTest, GhqAndGitFailuresAreReplied) {
+    // A template without {ghq_root} still needs ghq.
+    configure(root.str() + "/fixed", std::nullopt);
+    {
+        TempDir bin;
+        ostrel::testing::ScopedPath path(ostrel::testing::path_with_only(bin, {"git"}));
+        auto no_ghq = create_worktree(repo, "a", true, std::nullopt);
+        ASSERT_FALSE(no_ghq);
+        EXPECT_EQ(exec_of(no_ghq.error()).message, "Failed to execute ghq: program not found");
+    }
+    EXPECT_EQ(git_out(repo, "branch --list a"), "");
+
+    // Without {branch} every branch gets the same folder: the second one fails in git.
+    ASSERT_TRUE(create_worktree(repo, "a", true, std::nullopt));
+    auto taken = create_worktree(repo, "b", true, std::nullopt);
+    ASSERT_FALSE(taken);
+    EXPECT_NE(exec_of(taken.error()).stderr_text.find("already exists"), std::string::npos);
+
+    auto unknown = create_worktree(repo, "c", false, std::nullopt);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(exec_of(unknown.error()).message, "Command git failed");
+}
+
+TEST(PostCreateHookTest, AHookThatCannotStartIsAnExecError) {
+    TempDir dir;
+    auto result = run_post_create_hook("true", dir.str(), dir.str() + "/missing");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(exec_of(result.error()).message, "Hook exec error");
+    EXPECT_FALSE(exec_of(result.error()).stderr_text.empty());
+}
