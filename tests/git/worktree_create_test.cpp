@@ -170,5 +170,5 @@ TEST(PostCreateHookTest, AHookThatCannotStartIsAnExecError) {
     auto result = run_post_create_hook("true", dir.str(), dir.str() + "/missing");
     ASSERT_FALSE(result);
     EXPECT_EQ(exec_of(result.error()).message, "Hook exec error");
-    EXPECT_FALSE(exec_of(result.error()).stderr_text.empty());
+    EXPECT_EQ(exec_of(result.error()).stderr_text, "No such file or directory (os error 2)");
 }
