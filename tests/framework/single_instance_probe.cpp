@@ -18,6 +18,14 @@ int main(int argc, char** argv) {
     }
     const auto paths = ostrel::framework::instance_paths(argv[1], "com.fenmarsh.ostrel");
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    // Before anything is printed, so that a test's SIGTERM always ends the loop cleanly.
+    g_unix_signal_add(
+        SIGTERM,
+        [](gpointer data) {
+            g_main_loop_quit(static_cast<GMainLoop*>(data));
+            return G_SOURCE_REMOVE;
+        },
+        loop);
     SingleInstanceGuard guard(paths, [](const ostrel::framework::SecondStart& start) {
         std::string line = "second-start\t" + start.folder;
         for (const std::string& argument : start.arguments) {
@@ -34,13 +42,6 @@ int main(int argc, char** argv) {
     if (outcome == SingleInstanceGuard::Outcome::HandedOver) {
         return 0;
     }
-    g_unix_signal_add(
-        SIGTERM,
-        [](gpointer data) {
-            g_main_loop_quit(static_cast<GMainLoop*>(data));
-            return G_SOURCE_REMOVE;
-        },
-        loop);
     g_main_loop_run(loop);
     guard.release();
     g_main_loop_unref(loop);

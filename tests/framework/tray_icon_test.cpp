@@ -22,6 +22,11 @@ class PrivateBus : public ::testing::Environment {
         bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
         g_test_dbus_up(bus_);
     }
+    // Stops the daemon now: left to run, it would keep the test's output open.
+    void TearDown() override {
+        g_test_dbus_stop(bus_);
+        g_object_unref(bus_);
+    }
     static GTestDBus* bus_;
 };
 GTestDBus* PrivateBus::bus_ = nullptr;
