@@ -13,9 +13,9 @@ std::optional<RgbaImage> decode_png(std::string_view bytes) {
     }
     png.format = PNG_FORMAT_RGBA;
     RgbaImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-    image.pixels.resize(PNG_IMAGE_SIZE(png));
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
     // Fails on a cut-off or damaged file rather than filling in what is missing.
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
         png_image_free(&png);
         return std::nullopt;
     }
@@ -30,10 +30,10 @@ RgbaImage rgba_from_pixbuf(GdkPixbuf* pixbuf) {
     const int stride = gdk_pixbuf_get_rowstride(with_alpha);
     const guint8* rows = gdk_pixbuf_read_pixels(with_alpha);
     const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
-    image.pixels.reserve(row_bytes * image.height);
+    image.rgba.reserve(row_bytes * image.height);
     for (int y = 0; y < image.height; ++y) {
         const guint8* row = rows + static_cast<std::ptrdiff_t>(y) * stride;
-        image.pixels.insert(image.pixels.end(), row, row + row_bytes);
+        image.rgba.insert(image.rgba.end(), row, row + row_bytes);
     }
     g_object_unref(with_alpha);
     return image;

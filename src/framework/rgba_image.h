@@ -13,11 +13,11 @@ namespace ostrel::framework {
 struct RgbaImage {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 4 bytes
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
 
     bool well_formed() const {
         return width > 0 && height > 0 &&
-               pixels.size() == static_cast<std::size_t>(width) * height * 4;
+               rgba.size() == static_cast<std::size_t>(width) * height * 4;
     }
 };
 

@@ -57,12 +57,12 @@ GVariant* pixmaps(const std::optional<RgbaImage>& image) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
     if (image) {
-        std::vector<std::uint8_t> argb(image->pixels.size());
+        std::vector<std::uint8_t> argb(image->rgba.size());
         for (std::size_t i = 0; i + 3 < argb.size(); i += 4) {
-            argb[i] = image->pixels[i + 3];
-            argb[i + 1] = image->pixels[i];
-            argb[i + 2] = image->pixels[i + 1];
-            argb[i + 3] = image->pixels[i + 2];
+            argb[i] = image->rgba[i + 3];
+            argb[i + 1] = image->rgba[i];
+            argb[i + 2] = image->rgba[i + 1];
+            argb[i + 3] = image->rgba[i + 2];
         }
         g_variant_builder_add(
             &builder, "(ii@ay)", image->width, image->height,

@@ -30,8 +30,8 @@ TEST(AppTrayTest, EmbeddedImageIsA44By44RgbaPng) {
     EXPECT_EQ(image->height, 44);
     EXPECT_TRUE(image->well_formed());
     // Transparent corner, opaque middle.
-    EXPECT_EQ(image->pixels[3], 0);
-    EXPECT_EQ(image->pixels[(22 * 44 + 22) * 4 + 3], 255);
+    EXPECT_EQ(image->rgba[3], 0);
+    EXPECT_EQ(image->rgba[(22 * 44 + 22) * 4 + 3], 255);
 }
 
 TEST(AppTrayTest, UndecodableImageFallsBackToTheDefaultWindowIcon) {
@@ -41,7 +41,7 @@ TEST(AppTrayTest, UndecodableImageFallsBackToTheDefaultWindowIcon) {
          {std::string_view("not a png"), std::string_view(truncated), std::string_view()}) {
         const auto image = tray_image(broken, fallback);
         ASSERT_TRUE(image.has_value());
-        EXPECT_EQ(image->pixels, fallback.pixels);
+        EXPECT_EQ(image->rgba, fallback.rgba);
         EXPECT_FALSE(tray_image(broken, std::nullopt).has_value());
     }
 }
