@@ -1,17 +1,43 @@
 #include "lib/run.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "app_identity.h"
+#include "framework/app.h"
+#include "framework/fatal.h"
+#include "framework/opener_plugin.h"
+#include "framework/updater_plugin.h"
+#include "lib/app_context.h"
+#include "lib/context_thread.h"
+#include "lib/invoke_handler.h"
+#include "lib/running_app.h"
 
 namespace ostrel::lib {
 
+namespace {
+
+// Routes a page call of the program's own commands to the dispatcher.
+bool invoke_command(framework::App& app, framework::Call& call) {
+    RunningApp handle(app);
+    framework::Responder respond = call.respond;
+    return invoke_handler({call.command, std::move(call.payload),
+                           [respond](Reply reply) { respond(reply.ok, reply.value); }},
+                          handle);
+}
+
+}  // namespace
+
 void run() {
-    // The window and the event loop arrive with the application shell.
-    std::fprintf(stderr, "%s %s: the application window is not built yet\n", identity::kProductName,
-                 identity::kVersion);
-    std::exit(1);
+    framework::Builder builder;
+    builder.plugin(framework::make_opener_plugin());
+    builder.plugin(framework::make_updater_plugin());
+    builder.invoke_handler(invoke_command);
+
+    framework::AppContext context = build_on_context_thread(
+        [] { return build_app_context(framework::embedded_assets()); });
+
+    std::string error;
+    std::unique_ptr<framework::App> app = builder.build(std::move(context), error);
+    if (!app)
+        framework::fatal("error while running the application: " + error);
+    app->run();
 }
 
 }  // namespace ostrel::lib

@@ -1,0 +1,186 @@
+#include "framework/ipc_bridge.h"
+
+#include <sys/random.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "framework/app.h"
+#include "framework/origin.h"
+
+namespace ostrel::framework {
+
+namespace {
+
+constexpr const char* kHandlerName = "ostrel";
+
+std::string random_key() {
+    unsigned char bytes[16] = {};
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got > 0)
+            filled += static_cast<std::size_t>(got);
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (unsigned char b : bytes) {
+        key += kHex[b >> 4];
+        key += kHex[b & 15];
+    }
+    return key;
+}
+
+// One pending page call's reply; used once, released when the last holder goes.
+class ReplyChannel {
+  public:
+    ReplyChannel(JSCContext* context, WebKitScriptMessageReply* reply)
+        : context_(JSC_CONTEXT(g_object_ref(context))),
+          reply_(webkit_script_message_reply_ref(reply)) {}
+    ~ReplyChannel() {
+        webkit_script_message_reply_unref(reply_);
+        g_object_unref(context_);
+    }
+    ReplyChannel(const ReplyChannel&) = delete;
+    ReplyChannel& operator=(const ReplyChannel&) = delete;
+
+    void send(bool ok, const nlohmann::ordered_json& value) {
+        if (sent_)
+            return;
+        sent_ = true;
+        nlohmann::ordered_json envelope;
+        envelope["ok"] = ok;
+        envelope[ok ? "value" : "error"] = value;
+        const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        JSCValue* js = jsc_value_new_from_json(context_, text.c_str());
+        webkit_script_message_reply_return_value(reply_, js);
+        g_object_unref(js);
+    }
+
+    void fail(const char* text) {
+        if (sent_)
+            return;
+        sent_ = true;
+        webkit_script_message_reply_return_error_message(reply_, text);
+    }
+
+  private:
+    JSCContext* context_;
+    WebKitScriptMessageReply* reply_;
+    bool sent_ = false;
+};
+
+struct Installed {
+    CommandBridge* bridge;
+    WebKitWebView* view;
+    std::string label;
+};
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                           WebKitScriptMessageReply* reply, gpointer user_data) {
+    auto* installed = static_cast<Installed*>(user_data);
+    installed->bridge->on_message(installed->view, installed->label, message, reply);
+    return TRUE;
+}
+
+std::optional<Payload> payload_of(const nlohmann::json& message) {
+    if (message.contains("bytes")) {
+        const nlohmann::json& bytes = message["bytes"];
+        if (!bytes.is_array())
+            return std::nullopt;
+        std::vector<std::uint8_t> body;
+        for (const nlohmann::json& b : bytes) {
+            if (!b.is_number_unsigned() || b.get<unsigned>() > 255)
+                return std::nullopt;
+            body.push_back(b.get<std::uint8_t>());
+        }
+        return Payload(std::move(body));
+    }
+    return Payload(message.value("args", nlohmann::json::object()));
+}
+
+}  // namespace
+
+CommandBridge::CommandBridge(App& app) : app_(app), key_(random_key()) {}
+
+void CommandBridge::install(WebKitWebView* view, const std::string& label) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    const std::string source = bridge_page_script(key_) + app_.page_scripts();
+    const std::string own_pages = std::string(kOrigin) + "/*";
+    const gchar* const allow_list[] = {own_pages.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
+                                                                          nullptr);
+    auto* installed = new Installed{this, view, label};
+    g_signal_connect_data(content, "script-message-with-reply-received::ostrel",
+                          G_CALLBACK(on_script_message), installed,
+                          [](gpointer data, GClosure*) { delete static_cast<Installed*>(data); },
+                          GConnectFlags(0));
+}
+
+void CommandBridge::on_message(WebKitWebView* view, const std::string& label, JSCValue* message,
+                               WebKitScriptMessageReply* reply) {
+    auto channel = std::make_shared<ReplyChannel>(jsc_value_get_context(message), reply);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || !is_own_origin(uri))
+        return channel->fail("calls are accepted from the application's own pages only");
+
+    gchar* text = jsc_value_to_json(message, 0);
+    nlohmann::json parsed = nlohmann::json::parse(text ? text : "", nullptr, false);
+    g_free(text);
+    if (!parsed.is_object() || parsed.value("key", "") != key_ ||
+        !parsed.value("command", nlohmann::json()).is_string())
+        return channel->fail("the call does not come from the command bridge");
+    std::optional<Payload> payload = payload_of(parsed);
+    if (!payload)
+        return channel->fail("the call carries an unreadable byte body");
+
+    const std::string command = parsed["command"];
+    app_.dispatch(command,
+                  Call{command, std::move(*payload), label,
+                       [channel](bool ok, const nlohmann::ordered_json& value) {
+                           channel->send(ok, value);
+                       }});
+}
+
+std::string bridge_page_script(const std::string& key) {
+    return R"JS((() => {
+  if (window.top !== window || location.protocol !== "ostrel:" || location.host !== "localhost")
+    return;
+  const key = ")JS" + key + R"JS(";
+  const handler = window.webkit.messageHandlers.ostrel;
+  const post = handler.postMessage.bind(handler);
+  const message = (command, args) => {
+    if (args instanceof ArrayBuffer) args = new Uint8Array(args);
+    if (ArrayBuffer.isView(args)) {
+      const bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      return { key, command, bytes: Array.from(bytes) };
+    }
+    return { key, command, args: args === undefined ? {} : args };
+  };
+  const invoke = (command, args) => {
+    try {
+      return post(message(String(command), args)).then((envelope) =>
+        envelope.ok ? envelope.value : Promise.reject(envelope.error));
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  };
+  Object.defineProperty(window, "__OSTREL__", {
+    value: Object.freeze({ invoke }),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+})();
+)JS";
+}
+
+}  // namespace ostrel::framework
