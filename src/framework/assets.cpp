@@ -75,8 +75,8 @@ std::optional<ServedAsset> serve_asset(const AssetSet& assets, std::string_view 
     std::optional<std::string> bytes = decompress(*entry);
     if (!bytes)
         return std::nullopt;
-    ServedAsset served{std::string(entry->path), std::move(*bytes),
-                       content_type_for(entry->path), std::nullopt};
+    ServedAsset served{std::string(entry->path), std::move(*bytes), content_type_for(entry->path),
+                       std::nullopt};
     if (ends_with(entry->path, ".html")) {
         std::vector<std::string_view> digests(assets.script_digests().begin(),
                                               assets.script_digests().end());

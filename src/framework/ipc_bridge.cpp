@@ -53,7 +53,8 @@ class ReplyChannel {
         nlohmann::ordered_json envelope;
         envelope["ok"] = ok;
         envelope[ok ? "value" : "error"] = value;
-        const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const std::string text =
+            envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         JSCValue* js = jsc_value_new_from_json(context_, text.c_str());
         webkit_script_message_reply_return_value(reply_, js);
         g_object_unref(js);
@@ -110,19 +111,19 @@ void CommandBridge::install(WebKitWebView* view, const std::string& label) {
     const std::string source = bridge_page_script(key_) + app_.page_scripts();
     const std::string own_pages = std::string(kOrigin) + "/*";
     const gchar* const allow_list[] = {own_pages.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
-                                                                          nullptr);
+                                                                           nullptr);
     auto* installed = new Installed{this, view, label};
-    g_signal_connect_data(content, "script-message-with-reply-received::ostrel",
-                          G_CALLBACK(on_script_message), installed,
-                          [](gpointer data, GClosure*) { delete static_cast<Installed*>(data); },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        content, "script-message-with-reply-received::ostrel", G_CALLBACK(on_script_message),
+        installed, [](gpointer data, GClosure*) { delete static_cast<Installed*>(data); },
+        GConnectFlags(0));
 }
 
 void CommandBridge::on_message(WebKitWebView* view, const std::string& label, JSCValue* message,
@@ -143,18 +144,18 @@ void CommandBridge::on_message(WebKitWebView* view, const std::string& label, JS
         return channel->fail("the call carries an unreadable byte body");
 
     const std::string command = parsed["command"];
-    app_.dispatch(command,
-                  Call{command, std::move(*payload), label,
-                       [channel](bool ok, const nlohmann::ordered_json& value) {
-                           channel->send(ok, value);
-                       }});
+    app_.dispatch(command, Call{command, std::move(*payload), label,
+                                [channel](bool ok, const nlohmann::ordered_json& value) {
+                                    channel->send(ok, value);
+                                }});
 }
 
 std::string bridge_page_script(const std::string& key) {
     return R"JS((() => {
   if (window.top !== window || location.protocol !== "ostrel:" || location.host !== "localhost")
     return;
-  const key = ")JS" + key + R"JS(";
+  const key = ")JS" +
+           key + R"JS(";
   const handler = window.webkit.messageHandlers.ostrel;
   const post = handler.postMessage.bind(handler);
   const message = (command, args) => {

@@ -37,7 +37,8 @@ std::optional<SemanticVersion> SemanticVersion::parse(std::string_view text) {
         return std::nullopt;
     std::size_t plus = text.find('+');
     if (!text.empty() && text[0] == '-') {
-        v.pre_release = std::string(text.substr(1, plus == std::string_view::npos ? plus : plus - 1));
+        v.pre_release =
+            std::string(text.substr(1, plus == std::string_view::npos ? plus : plus - 1));
         if (v.pre_release.empty())
             return std::nullopt;
     }

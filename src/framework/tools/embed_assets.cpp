@@ -2,7 +2,6 @@
 // source, with the SHA-256 digests of the script files and of the pages' inline scripts.
 // Usage: ostrel-embed-assets <folder> <output.cpp>
 #include <brotli/encode.h>
-#include <glib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/script_digest.h"
+
 namespace fs = std::filesystem;
+using ostrel::framework::sha256_source;
 
 namespace {
 
@@ -38,21 +40,6 @@ std::string brotli(const std::string& bytes) {
         std::exit(1);
     }
     out.resize(size);
-    return out;
-}
-
-// "'sha256-<base64>'", the form a content security policy takes.
-std::string sha256_source(std::string_view bytes) {
-    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(checksum, reinterpret_cast<const guchar*>(bytes.data()),
-                      static_cast<gssize>(bytes.size()));
-    guint8 digest[32];
-    gsize length = sizeof digest;
-    g_checksum_get_digest(checksum, digest, &length);
-    g_checksum_free(checksum);
-    gchar* base64 = g_base64_encode(digest, length);
-    std::string out = std::string("'sha256-") + base64 + "'";
-    g_free(base64);
     return out;
 }
 
