@@ -27,8 +27,7 @@ void* run_job(void* data) {
 
 }  // namespace
 
-framework::AppContext build_on_context_thread(
-    const std::function<framework::AppContext()>& build) {
+framework::AppContext build_on_context_thread(const std::function<framework::AppContext()>& build) {
     Job job{build, std::nullopt};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

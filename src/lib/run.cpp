@@ -30,8 +30,8 @@ void run() {
     builder.plugin(framework::make_updater_plugin());
     builder.invoke_handler(invoke_command);
 
-    framework::AppContext context = build_on_context_thread(
-        [] { return build_app_context(framework::embedded_assets()); });
+    framework::AppContext context =
+        build_on_context_thread([] { return build_app_context(framework::embedded_assets()); });
 
     std::string error;
     std::unique_ptr<framework::App> app = builder.build(std::move(context), error);
