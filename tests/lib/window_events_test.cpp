@@ -4,78 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/fake_shell.h"
 
 namespace ostrel::lib {
 namespace {
 
-enum class State { Shown, Minimized, Hidden, Unanswered };
-
-std::string state_name(State state) {
-    switch (state) {
-        case State::Shown:
-            return "shown";
-        case State::Minimized:
-            return "minimized";
-        case State::Hidden:
-            return "hidden";
-        case State::Unanswered:
-            return "unanswered";
-    }
-    return "?";
-}
-
-class RecordingWindow : public WindowPort {
-  public:
-    explicit RecordingWindow(State state) : state_(state) {}
-
-    std::optional<bool> is_visible() override {
-        ops.push_back("is_visible");
-        if (state_ == State::Unanswered) {
-            return std::nullopt;
-        }
-        return state_ != State::Hidden;
-    }
-    void show() override { ops.push_back("show"); }
-    void hide() override { ops.push_back("hide"); }
-    void minimize() override { ops.push_back("minimize"); }
-    void unminimize() override { ops.push_back("unminimize"); }
-    void set_focus() override { ops.push_back("set_focus"); }
-    void set_title(const std::string& title) override { ops.push_back("set_title " + title); }
-
-    std::vector<std::string> ops;
-
-  private:
-    State state_;
-};
-
-struct ExitedDirectly {
-    int code;
-};
-
-class FakeShell : public ShellPort {
-  public:
-    WindowPort* find_window(std::string_view label) override {
-        lookups.emplace_back(label);
-        return window;
-    }
-    bool request_exit(int exit_code) override {
-        exit_requests.push_back(exit_code);
-        return loop_alive;
-    }
-    [[noreturn]] void exit_after_cleanup(int exit_code) override {
-        throw ExitedDirectly{exit_code};
-    }
-    bool tray_host_present() override { return tray_host; }
-
-    WindowPort* window = nullptr;
-    bool loop_alive = true;
-    bool tray_host = true;
-    std::vector<std::string> lookups;
-    std::vector<int> exit_requests;
-};
+using testing::ExitedDirectly;
+using testing::FakeShell;
+using testing::RecordingWindow;
+using testing::State;
 
 using Ops = std::vector<std::string>;
 const Ops kBringForward = {"show", "unminimize", "set_focus"};
