@@ -15,6 +15,7 @@ const CommandTable& command_table() {
         add_remote_commands(t);
         add_launcher_commands(t);
         add_worktree_commands(t);
+        add_history_commands(t);
         return t;
     }();
     return table;
