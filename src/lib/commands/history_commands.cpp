@@ -1,7 +1,9 @@
 #include "git/commit_detail.h"
 #include "git/commit_log.h"
+#include "git/discard.h"
 #include "git/refs.h"
 #include "lib/command_table.h"
+#include "lib/discard_target_reader.h"
 
 namespace ostrel::lib {
 
@@ -25,6 +27,12 @@ void add_history_commands(CommandTable& table) {
     };
     table["get_working_tree_diff"] = [](const ArgReader& args, AppHandle&) {
         return std::optional(reply_from(git::get_working_tree_diff(args.text("targetPath"))));
+    };
+    table["discard_working_tree_files"] = [](const ArgReader& args, AppHandle&) {
+        const std::string target_path = args.text("targetPath");
+        const auto targets = args.record("targets", read_discard_targets);
+        return std::optional(
+            Reply{true, to_json(git::discard_working_tree_files(target_path, targets))});
     };
 }
 

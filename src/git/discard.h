@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "git/git_error.h"
+#include "platform/remove_beneath.h"
+
+namespace ostrel::git {
+
+struct DiscardFileTarget {
+    std::string path;
+    bool is_untracked = false;
+};
+
+struct DiscardFailure {
+    std::string path;
+    std::string error;
+};
+
+struct DiscardResult {
+    std::vector<std::string> succeeded;
+    std::vector<DiscardFailure> failed;
+};
+
+nlohmann::ordered_json to_json(const DiscardResult& result);
+
+// Why a target path may not be discarded, or nothing when it may: it must name something
+// inside the worktree folder, relative, without "..", neither the folder itself nor anything
+// in a `.git`. '/' and '\' both separate components here.
+std::optional<GitError> check_discard_path(const std::string& path);
+
+// Removes one path inside the worktree folder; the file-system seam of the deletes.
+using FileRemover =
+    std::function<platform::Removal(const std::string& root, const std::string& relative)>;
+
+// The real remover: never follows links, keeps folders that hold a repository.
+platform::Removal remove_worktree_file(const std::string& root, const std::string& relative);
+
+// Restores tracked files (50 to a git run, one by one when a run fails) and deletes untracked
+// and newly added ones; every target ends in `succeeded` or `failed`.
+DiscardResult discard_working_tree_files(const std::string& target_path,
+                                         const std::vector<DiscardFileTarget>& targets,
+                                         const FileRemover& remove = remove_worktree_file);
+
+}  // namespace ostrel::git

@@ -1,0 +1,183 @@
+#include "platform/remove_beneath.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/spawn.h"
+
+namespace ostrel::platform {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    // The old descriptor is closed when `other` goes.
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+Removal failed(int error_number) {
+    return {Removal::Outcome::Failed, os_error_text(error_number)};
+}
+
+std::vector<std::string> components(std::string_view relative) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        const std::string_view part = relative.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.emplace_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The names in an open folder, read through a duplicate so that `folder` stays usable.
+std::optional<std::vector<std::string>> entries(int folder, int& error_number) {
+    const int copy = dup(folder);
+    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!dir) {
+        error_number = errno;
+        if (copy >= 0)
+            close(copy);
+        return std::nullopt;
+    }
+    rewinddir(dir);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    error_number = errno;
+    closedir(dir);
+    if (error_number != 0)
+        return std::nullopt;
+    return names;
+}
+
+// Opening a link as a folder without following it says "not a directory"; say what it is.
+int link_refusal(int parent, const std::string& name, int error_number) {
+    struct stat info {};
+    if (error_number == ENOTDIR && fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+        return ELOOP;
+    }
+    return error_number;
+}
+
+bool is_folder(int parent, const std::string& name) {
+    struct stat info {};
+    return fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Whether `protected_name` occurs anywhere below the open folder (links not entered).
+bool holds_name(int folder, std::string_view protected_name) {
+    int error_number = 0;
+    const auto names = entries(folder, error_number);
+    if (!names)
+        return false;
+    for (const std::string& name : *names) {
+        if (name == protected_name)
+            return true;
+        if (!is_folder(folder, name))
+            continue;
+        Fd child(openat(folder, name.c_str(), kFolderFlags));
+        if (child.ok() && holds_name(child.get(), protected_name))
+            return true;
+    }
+    return false;
+}
+
+// Removes everything inside the open folder; gives the first error number, 0 when none.
+int remove_contents(int folder) {
+    int error_number = 0;
+    const auto names = entries(folder, error_number);
+    if (!names)
+        return error_number;
+    for (const std::string& name : *names) {
+        int flags = 0;
+        if (is_folder(folder, name)) {
+            Fd child(openat(folder, name.c_str(), kFolderFlags));
+            if (!child.ok()) {
+                if (errno == ENOENT)
+                    continue;
+                return errno;
+            }
+            if (int error = remove_contents(child.get()))
+                return error;
+            flags = AT_REMOVEDIR;
+        }
+        if (unlinkat(folder, name.c_str(), flags) != 0 && errno != ENOENT)
+            return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Removal remove_beneath(const std::string& root, const std::string& relative,
+                       std::string_view protected_name) {
+    const std::vector<std::string> parts = components(relative);
+    if (root.find('\0') != std::string::npos || relative.find('\0') != std::string::npos ||
+        parts.empty()) {
+        return failed(EINVAL);
+    }
+    Fd folder(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.ok())
+        return failed(errno);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        Fd next(openat(folder.get(), parts[i].c_str(), kFolderFlags));
+        if (!next.ok())
+            return errno == ENOENT ? Removal{Removal::Outcome::Missing, {}}
+                                   : failed(link_refusal(folder.get(), parts[i], errno));
+        folder = std::move(next);
+    }
+
+    const std::string& name = parts.back();
+    struct stat info {};
+    if (fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Removal{Removal::Outcome::Missing, {}} : failed(errno);
+    int flags = 0;
+    if (S_ISDIR(info.st_mode)) {
+        Fd target(openat(folder.get(), name.c_str(), kFolderFlags));
+        if (!target.ok())
+            return failed(errno);
+        if (holds_name(target.get(), protected_name))
+            return {Removal::Outcome::Kept, {}};
+        if (int error = remove_contents(target.get()))
+            return failed(error);
+        flags = AT_REMOVEDIR;
+    }
+    if (unlinkat(folder.get(), name.c_str(), flags) != 0)
+        return errno == ENOENT ? Removal{Removal::Outcome::Missing, {}} : failed(errno);
+    return {Removal::Outcome::Removed, {}};
+}
+
+}  // namespace ostrel::platform

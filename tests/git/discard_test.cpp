@@ -1,0 +1,242 @@
+#include "git/discard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "support/test_env.h"
+
+using namespace ostrel::git;
+namespace fs = std::filesystem;
+using ostrel::platform::Removal;
+using ostrel::testing::sh;
+using ostrel::testing::TempDir;
+using ostrel::testing::write_file;
+
+namespace {
+
+// A git on PATH that logs each run's arguments before running the real one.
+class LoggedGit {
+  public:
+    LoggedGit()
+        : path_(ostrel::testing::path_with_only(dir_, {"sh", "cat"}, {dir_.path() / "bin"})) {
+        write_file(dir_.path() / "bin" / "git", "#!/bin/sh\necho \"$*\" >> '" + log().string() +
+                                                    "'\nexec /usr/bin/git \"$@\"\n");
+        fs::permissions(dir_.path() / "bin" / "git", fs::perms::owner_all);
+    }
+    fs::path log() const { return dir_.path() / "git.log"; }
+    std::vector<std::string> restore_runs() const {
+        std::vector<std::string> runs;
+        std::ifstream in(log());
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" restore ") != std::string::npos)
+                runs.push_back(line.substr(line.find(" -- ") + 4));
+        return runs;
+    }
+
+  private:
+    TempDir dir_;
+    ostrel::testing::ScopedPath path_{""};
+};
+
+std::vector<DiscardFileTarget> tracked(const std::vector<std::string>& paths) {
+    std::vector<DiscardFileTarget> targets;
+    for (const auto& p : paths)
+        targets.push_back({p, false});
+    return targets;
+}
+
+std::string failures(const DiscardResult& result) {
+    std::string out;
+    for (const auto& f : result.failed)
+        out += f.path + " => " + f.error + "\n";
+    return out;
+}
+
+std::string status(const TempDir& repo) {
+    return sh("git status --porcelain -uall", repo.path());
+}
+
+}  // namespace
+
+TEST(DiscardTest, PathChecks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "File path cannot be empty"},
+        {"   ", "File path cannot be empty"},
+        {"C:\\x", "Absolute path is not allowed: C:\\\\x"},
+        {"\\\\server\\share\\x", "Absolute path is not allowed: \\\\\\\\server\\\\share\\\\x"},
+        {"//x", "Absolute path is not allowed: //x"},
+        {"\\x", "Invalid path component in: \\\\x"},
+        {"/x", "Invalid path component in: /x"},
+        {"C:x", "Invalid path component in: C:x"},
+        {"a/../b", "Path traversal is not allowed: a/../b"},
+        {"a\\..", "Path traversal is not allowed: a\\\\.."},
+        {".", "Path names the worktree folder itself: ."},
+        {"./", "Path names the worktree folder itself: ./"},
+        {".git", "Path inside .git is not allowed: .git"},
+        {"./.git/config", "Path inside .git is not allowed: ./.git/config"},
+        {"sub/.git/HEAD", "Path inside .git is not allowed: sub/.git/HEAD"},
+        {"./a.txt", ""},
+        {"a/.gitignore", ""},
+        {" a ", ""},
+    };
+    for (const auto& [path, message] : cases) {
+        auto refusal = check_discard_path(path);
+        const std::string expected =
+            message.empty() ? "" : "ExecError { message: \"" + message + "\", stderr: \"\" }";
+        EXPECT_EQ(refusal ? fmt_git_error(*refusal) : "", expected) << path;
+    }
+}
+
+TEST(DiscardTest, RefusedTargetsLeaveTheWorktreeUntouched) {
+    TempDir repo;
+    sh("git init -q . && echo a > a.txt && echo s > '*.txt' && mkdir sub && echo b > sub/b.txt && "
+       "git add . && git commit -q -m base && echo changed | tee a.txt sub/b.txt '*.txt' && "
+       "echo new > new.txt",
+       repo.path());
+    const std::string before = status(repo);
+    const std::string head = sh("git rev-parse HEAD", repo.path());
+    auto result = discard_working_tree_files(repo.str(), {{".", false},
+                                                          {"./", true},
+                                                          {"sub/..", false},
+                                                          {".git", true},
+                                                          {".git/HEAD", true},
+                                                          {"/", true},
+                                                          {"", false}});
+    EXPECT_TRUE(result.succeeded.empty());
+    EXPECT_EQ(result.failed.size(), 7u);
+    EXPECT_EQ(status(repo), before);
+    EXPECT_EQ(sh("git rev-parse HEAD", repo.path()), head);
+
+    // A pattern-like name restores only the file of that name.
+    result = discard_working_tree_files(repo.str(), tracked({"*.txt"}));
+    EXPECT_EQ(result.succeeded, std::vector<std::string>{"*.txt"});
+    EXPECT_EQ(status(repo), " M a.txt\n M sub/b.txt\n?? new.txt\n");
+}
+
+TEST(DiscardTest, TrackedFilesAreRestoredFiftyToARun) {
+    TempDir repo;
+    sh("git init -q . && i=0; while [ $i -lt 120 ]; do i=$((i+1)); echo $i > f$i.txt; done && "
+       "git add . && git commit -q -m base && for f in f*.txt; do echo x >> $f; done",
+       repo.path());
+    std::vector<std::string> paths;
+    for (int i = 120; i >= 1; --i)
+        paths.push_back("f" + std::to_string(i) + ".txt");
+
+    LoggedGit git;
+    auto result = discard_working_tree_files(repo.str(), tracked(paths));
+    EXPECT_EQ(result.succeeded, paths);
+    EXPECT_TRUE(result.failed.empty());
+    const auto runs = git.restore_runs();
+    ASSERT_EQ(runs.size(), 3u);
+    const auto count = [](const std::string& run) {
+        return std::count(run.begin(), run.end(), ' ') + 1;
+    };
+    EXPECT_EQ(count(runs[0]), 50);
+    EXPECT_EQ(count(runs[1]), 50);
+    EXPECT_EQ(count(runs[2]), 20);
+    EXPECT_EQ(status(repo), "");
+}
+
+TEST(DiscardTest, AFailedChunkFallsBackToSingleFiles) {
+    TempDir repo;
+    sh("git init -q . && i=0; while [ $i -lt 49 ]; do i=$((i+1)); echo $i > f$i.txt; done && "
+       "git add . && git commit -q -m base && for f in f*.txt; do echo x >> $f; done",
+       repo.path());
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 49; ++i)
+        paths.push_back("f" + std::to_string(i) + ".txt");
+    paths.insert(paths.begin() + 20, "unknown.txt");
+
+    LoggedGit git;
+    auto result = discard_working_tree_files(repo.str(), tracked(paths));
+    EXPECT_EQ(git.restore_runs().size(), 51u);
+    EXPECT_EQ(result.succeeded.size(), 49u);
+    ASSERT_EQ(result.failed.size(), 1u);
+    EXPECT_EQ(result.failed[0].path, "unknown.txt");
+    EXPECT_TRUE(result.failed[0].error.starts_with(
+        "ExecError { message: \"Command git failed\", stderr: \"error: pathspec 'unknown.txt'"))
+        << result.failed[0].error;
+    EXPECT_EQ(status(repo), "");
+}
+
+TEST(DiscardTest, UntrackedAndNewlyAddedFilesAreDeleted) {
+    TempDir repo;
+    sh("git init -q . && echo a > a.txt && git add a.txt && git commit -q -m base && "
+       "echo u > untracked.txt && mkdir -p folder/deep && touch folder/1 folder/deep/2 && "
+       "echo n > staged.txt && mkdir keep && echo k > keep/staged-in-folder.txt && "
+       "git add staged.txt keep/staged-in-folder.txt",
+       repo.path());
+    auto result = discard_working_tree_files(repo.str(), {{"untracked.txt", true},
+                                                          {"folder/", true},
+                                                          {"staged.txt", false},
+                                                          {"keep/staged-in-folder.txt", false},
+                                                          {"already-gone.txt", true}});
+    EXPECT_EQ(failures(result), "");
+    EXPECT_EQ(result.succeeded,
+              (std::vector<std::string>{"untracked.txt", "folder/", "staged.txt",
+                                        "keep/staged-in-folder.txt", "already-gone.txt"}));
+    EXPECT_EQ(status(repo), "");
+    EXPECT_TRUE(fs::exists(repo.path() / "keep"));
+}
+
+TEST(DiscardTest, DeletesNeverFollowLinks) {
+    TempDir repo, outside;
+    write_file(outside.path() / "precious.txt", "keep me");
+    sh("git init -q . && git commit -q --allow-empty -m base && ln -s '" + outside.str() +
+           "' via && ln -s '" + outside.str() +
+           "' link-to-folder && ln -s missing dangling && "
+           "mkdir -p nested && git -C nested init -q && echo n > nested/work.txt && "
+           "echo f > file.txt",
+       repo.path());
+    auto result = discard_working_tree_files(repo.str(), {{"via/precious.txt", true},
+                                                          {"link-to-folder", true},
+                                                          {"dangling", true},
+                                                          {"nested", true},
+                                                          {"file.txt/child", true}});
+    EXPECT_EQ(result.succeeded, (std::vector<std::string>{"link-to-folder", "dangling"}));
+    EXPECT_EQ(failures(result),
+              "via/precious.txt => Too many levels of symbolic links (os error 40)\n"
+              "nested => ExecError { message: \"Folder holds a git repository: nested\", "
+              "stderr: \"\" }\n"
+              "file.txt/child => Not a directory (os error 20)\n");
+    EXPECT_EQ(fs::directory_entry(outside.path() / "precious.txt").file_size(), 7u);
+    EXPECT_FALSE(fs::is_symlink(repo.path() / "link-to-folder"));
+    EXPECT_FALSE(fs::is_symlink(repo.path() / "dangling"));
+    EXPECT_TRUE(fs::is_symlink(repo.path() / "via"));
+    EXPECT_TRUE(fs::exists(repo.path() / "nested" / "work.txt"));
+}
+
+TEST(DiscardTest, FileSystemFailuresAreReportedAndOthersGoOn) {
+    TempDir repo;
+    sh("git init -q . && git commit -q --allow-empty -m base && touch a b c", repo.path());
+    // Running as root, a refused delete cannot be staged with permissions: fail one by seam.
+    const FileRemover refuse_b = [](const std::string& root, const std::string& relative) {
+        if (relative == "b")
+            return Removal{Removal::Outcome::Failed, "Permission denied (os error 13)"};
+        return remove_worktree_file(root, relative);
+    };
+    auto result =
+        discard_working_tree_files(repo.str(), {{"a", true}, {"b", true}, {"c", true}}, refuse_b);
+    EXPECT_EQ(result.succeeded, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(failures(result), "b => Permission denied (os error 13)\n");
+    EXPECT_EQ(to_json(result).dump(),
+              R"x({"succeeded":["a","c"],"failed":[{"path":"b","error":"Permission denied )x"
+              R"x((os error 13)"}]})x");
+}
+
+TEST(DiscardTest, AnUnusableFolderFailsEveryFile) {
+    LoggedGit git;
+    auto result = discard_working_tree_files(" ", {{"a", false}, {"b", true}, {"..", true}});
+    EXPECT_TRUE(result.succeeded.empty());
+    const std::string empty = R"(ExecError { message: "Path cannot be empty", stderr: "" })";
+    EXPECT_EQ(failures(result),
+              R"(.. => ExecError { message: "Path traversal is not allowed: ..", stderr: "" })"
+              "\na => " +
+                  empty + "\nb => " + empty + "\n");
+    EXPECT_FALSE(fs::exists(git.log()));  // the folder check refuses before git starts
+
+    EXPECT_EQ(to_json(discard_working_tree_files("/nowhere", {})).dump(),
+              R"({"succeeded":[],"failed":[]})");
+}

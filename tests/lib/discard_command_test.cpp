@@ -1,0 +1,73 @@
+// discard_working_tree_files through the dispatcher: how `targets` is read.
+#include <gtest/gtest.h>
+
+#include "lib/headless_app.h"
+#include "lib/invoke_handler.h"
+#include "support/test_env.h"
+
+using namespace ostrel::lib;
+using ostrel::testing::TempDir;
+
+namespace {
+
+Reply discard(const std::string& json_args) {
+    HeadlessApp app;
+    Reply reply{false, "no reply"};
+    invoke_handler({"discard_working_tree_files", nlohmann::json::parse(json_args),
+                    [&](Reply r) { reply = std::move(r); }},
+                   app);
+    return reply;
+}
+
+}  // namespace
+
+TEST(DiscardCommandTest, TargetsThatCannotBeReadAreRejectedBeforeAnythingRuns) {
+    TempDir dir;
+    // A git that leaves a mark: no rejected call may start it.
+    ostrel::testing::write_file(dir.path() / "git", "#!/bin/sh\n/usr/bin/touch \"$0.ran\"\n");
+    std::filesystem::permissions(dir.path() / "git", std::filesystem::perms::owner_all);
+    ostrel::testing::ScopedPath path(dir.str());
+
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("a.txt")", R"(invalid type: string "a.txt", expected a sequence)"},
+        {"null", "invalid type: null, expected a sequence"},
+        {R"(["a.txt"])", R"(invalid type: string "a.txt", expected struct DiscardFileTarget)"},
+        {R"([["a.txt"]])", "invalid length 1, expected struct DiscardFileTarget with 2 elements"},
+        {R"([["a.txt",true,1]])", "invalid length 3, expected fewer elements in array"},
+        {R"([{"path":"a.txt"}])", "missing field `is_untracked`"},
+        {R"([{"is_untracked":true}])", "missing field `path`"},
+        {R"([{"path":5,"is_untracked":true}])", "invalid type: integer `5`, expected a string"},
+        {R"([{"path":"a","is_untracked":"no"}])",
+         R"(invalid type: string "no", expected a boolean)"},
+        {R"([{"path":"ok","is_untracked":true},null])",
+         "invalid type: null, expected struct DiscardFileTarget"},
+    };
+    for (const auto& [targets, reason] : cases) {
+        Reply reply = discard(R"({"targetPath":"/r","targets":)" + targets + "}");
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.value,
+                  "invalid args `targets` for command `discard_working_tree_files`: " + reason)
+            << targets;
+    }
+    EXPECT_EQ(discard(R"({"targetPath":"/r"})").value,
+              "invalid args `targets` for command `discard_working_tree_files`: command "
+              "discard_working_tree_files missing required key targets");
+    Reply empty = discard(R"({"targetPath":"/r","targets":[]})");
+    EXPECT_TRUE(empty.ok);
+    EXPECT_EQ(empty.value.dump(), R"({"succeeded":[],"failed":[]})");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "git.ran"));
+}
+
+TEST(DiscardCommandTest, PairsAndExtraMembersAreRead) {
+    TempDir repo;
+    ostrel::testing::sh("git init -q . && git commit -q --allow-empty -m base && touch a b",
+                        repo.path());
+    Reply reply = discard(R"({"targetPath":")" + repo.str() +
+                          R"(","targets":[["a",true],{"path":"b","is_untracked":true,"x":1},)"
+                          R"({"path":"","is_untracked":false}]})");
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.value.dump(),
+              R"({"succeeded":["a","b"],"failed":[{"path":"","error":"ExecError { message: )"
+              R"(\"File path cannot be empty\", stderr: \"\" }"}]})");
+    EXPECT_FALSE(std::filesystem::exists(repo.path() / "a"));
+}
