@@ -1,10 +1,12 @@
 #include "lib/run.h"
 
 #include "framework/app.h"
+#include "framework/automation/automation.h"
 #include "framework/fatal.h"
 #include "framework/opener_plugin.h"
 #include "framework/updater_plugin.h"
 #include "lib/app_context.h"
+#include "lib/automation_port.h"
 #include "lib/context_thread.h"
 #include "lib/invoke_handler.h"
 #include "lib/running_app.h"
@@ -26,6 +28,10 @@ bool invoke_command(framework::App& app, framework::Call& call) {
 
 void run() {
     framework::Builder builder;
+    if (auto port = automation_port_from_environment()) {
+        builder.plugin(framework::make_automation_bridge());
+        builder.plugin(framework::make_automation_endpoint(*port));
+    }
     builder.plugin(framework::make_opener_plugin());
     builder.plugin(framework::make_updater_plugin());
     builder.invoke_handler(invoke_command);

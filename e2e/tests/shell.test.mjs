@@ -1,0 +1,134 @@
+// The application shell end to end: window, embedded page, command bridge, capability check,
+// content security policy and the automation endpoint's own rules.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+import { artifacts, invoke, launch, listeningSockets, makeWorld, sleep, startDriven, stop } from "../support/app.mjs";
+
+describe("the running program, driven through its automation endpoint", () => {
+  let world, app;
+  before(async () => {
+    world = makeWorld();
+    app = await startDriven(world);
+  });
+  after(async () => {
+    await app?.driver.quit().catch(() => {});
+    if (app) await stop(app.child);
+  });
+
+  test("opens its main window at 1280x720 on the embedded page", async () => {
+    const rect = await app.driver.manage().window().getRect();
+    assert.equal(rect.width, 1280);
+    assert.equal(rect.height, 720);
+    const viewport = await app.driver.executeScript("return [innerWidth, innerHeight, location.href]");
+    assert.deepEqual(viewport, [1280, 720, "ostrel://localhost/index.html"]);
+    assert.ok(await app.driver.findElement(By.css("#root")));
+    const shot = await app.driver.takeScreenshot();
+    mkdirSync(artifacts, { recursive: true });
+    writeFileSync(join(artifacts, "main-window.png"), shot, "base64");
+    assert.equal(Buffer.from(shot, "base64").subarray(1, 4).toString(), "PNG");
+  });
+
+  test("the page's call API is one frozen global", async () => {
+    const shape = await app.driver.executeScript(
+      `const o = window.__OSTREL__;
+       return [Object.isFrozen(o), typeof o.invoke, Object.getOwnPropertyDescriptor(window, "__OSTREL__").writable]`);
+    assert.deepEqual(shape, [true, "function", false]);
+  });
+
+  test("commands resolve with their result", async () => {
+    assert.deepEqual(await invoke(app.driver, "get_app_version"), { settled: "resolved", value: "0.7.1" });
+    const expected = world.repos.map((path) => ({ name: path.split("/").pop(), path }));
+    const listed = await invoke(app.driver, "list_repositories");
+    assert.deepEqual(listed, { settled: "resolved", value: expected });
+    const keyOrder = await app.driver.executeScript(
+      "return window.__OSTREL__.invoke('list_repositories').then((list) => Object.keys(list[0]))");
+    assert.deepEqual(keyOrder, ["name", "path"]);
+  });
+
+  test("rejections carry the plain text or the raw error object", async () => {
+    assert.deepEqual(await invoke(app.driver, "list_worktrees", {}), {
+      settled: "rejected",
+      error: "invalid args `repoPath` for command `list_worktrees`: command list_worktrees missing required key repoPath",
+    });
+    const gitError = await invoke(app.driver, "list_worktrees", { repoPath: join(world.base, "missing") });
+    assert.equal(gitError.settled, "rejected");
+    assert.equal(typeof gitError.error, "object");
+    assert.equal(typeof gitError.error.code, "string");
+    assert.deepEqual(await invoke(app.driver, "no_such_command"), {
+      settled: "rejected",
+      error: "Command no_such_command not found",
+    });
+    assert.deepEqual(await invoke(app.driver, "List_repositories"), {
+      settled: "rejected",
+      error: "Command List_repositories not found",
+    });
+  });
+
+  test("plugin commands pass only through the window's capability", async () => {
+    assert.deepEqual(await invoke(app.driver, "plugin:updater|check"), { settled: "resolved", value: null });
+    for (const refused of ["plugin:window|close", "plugin:window|set_title", "plugin:opener|open_path"]) {
+      const reply = await invoke(app.driver, refused);
+      assert.equal(reply.settled, "rejected", refused);
+      assert.match(reply.error, /not allowed/, refused);
+    }
+    const fileUrl = await invoke(app.driver, "plugin:opener|open_url", { url: "file:///etc/passwd" });
+    assert.equal(fileUrl.settled, "rejected");
+    assert.match(fileUrl.error, /Not allowed to open url/);
+    assert.deepEqual(await invoke(app.driver, "plugin:automation|list_windows"), { settled: "resolved", value: ["main"] });
+  });
+
+  test("an inline script is blocked by the page's security policy", async () => {
+    const outcome = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      let violated = "";
+      document.addEventListener("securitypolicyviolation", (e) => (violated = e.violatedDirective));
+      const script = document.createElement("script");
+      script.textContent = "window.__inlineRan = true;";
+      document.head.appendChild(script);
+      setTimeout(() => done({ ran: window.__inlineRan === true, violated }), 200);`);
+    assert.equal(outcome.ran, false);
+    assert.match(outcome.violated, /^script-src/);
+  });
+
+  test("serves every path of its origin from the embedded set", async () => {
+    const served = await app.driver.executeScript(`
+      const read = async (path) => {
+        const r = await fetch(path);
+        return { type: r.headers.get("content-type"), csp: r.headers.get("content-security-policy"), body: await r.text() };
+      };
+      return Promise.all([read("/index.html"), read("/no/such/icon.png"), read("/icon.svg")]);`);
+    const [index, missing, icon] = served;
+    assert.equal(missing.body, index.body);
+    assert.match(index.type, /^text\/html/);
+    assert.match(index.csp, /^default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self'( 'sha256-[A-Za-z0-9+/]{43}=')+$/);
+    assert.match(icon.type, /^image\/svg\+xml/);
+    assert.equal(icon.csp, null);
+  });
+
+  test("the endpoint refuses browsers and names other than loopback", async () => {
+    const url = `http://127.0.0.1:${app.port}/status`;
+    assert.equal((await fetch(url)).status, 200);
+    assert.equal((await fetch(url, { headers: { Origin: "http://example.com" } })).status, 403);
+    const foreignHost = execFileSync("curl", ["-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Host: example.com", url]);
+    assert.equal(foreignHost.toString(), "403");
+  });
+});
+
+test("without the automation variable nothing listens", async () => {
+  const world = makeWorld();
+  const child = launch(world);
+  try {
+    // Started once its web process runs; then give the loop a moment more.
+    for (let i = 0; i < 100 && listeningSockets(child.pid).pids.length < 2; i++) await sleep(100);
+    await sleep(1000);
+    const { pids, listening } = listeningSockets(child.pid);
+    assert.ok(pids.length >= 2, `the program did not start its web process:\n${child.output}`);
+    assert.deepEqual(listening, []);
+  } finally {
+    await stop(child);
+  }
+});

@@ -1,0 +1,306 @@
+#include <sys/random.h>
+
+#include <future>
+#include <string>
+#include <thread>
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+
+#include "app_identity.h"
+#include "framework/app.h"
+#include "framework/automation/automation.h"
+#include "framework/automation/webdriver.h"
+#include "framework/web_window.h"
+
+namespace ostrel::framework {
+
+namespace {
+
+using webdriver::Answer;
+using webdriver::failure;
+using webdriver::Route;
+using webdriver::RouteKind;
+using webdriver::success;
+
+std::string session_id() {
+    unsigned char bytes[16] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return "session";
+    static const char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (unsigned char b : bytes)
+        id += {kHex[b >> 4], kHex[b & 15]};
+    return id;
+}
+
+void send(SoupServerMessage* message, const Answer& answer) {
+    const std::string body = answer.body.dump();
+    soup_server_message_set_status(message, answer.status, nullptr);
+    soup_server_message_set_response(message, "application/json; charset=utf-8", SOUP_MEMORY_COPY,
+                                     body.data(), body.size());
+}
+
+class AutomationEndpoint;
+
+// A request that needs the main thread: carried there and back.
+struct MainThreadJob {
+    AutomationEndpoint* endpoint;
+    SoupServerMessage* message;
+    RouteKind kind;
+    webdriver::PageJob page;
+    Answer answer;
+};
+
+class AutomationEndpoint : public Plugin {
+  public:
+    explicit AutomationEndpoint(std::uint16_t port) : port_(port) {}
+
+    std::string name() const override { return "automation-endpoint"; }
+
+    std::optional<std::string> start(App& app, const nlohmann::ordered_json&) override {
+        app_ = &app;
+        std::promise<std::string> listening;
+        std::future<std::string> outcome = listening.get_future();
+        thread_ = std::thread([this, &listening] { serve(listening); });
+        std::string error = outcome.get();
+        if (!error.empty()) {
+            thread_.join();
+            return "cannot listen on 127.0.0.1:" + std::to_string(port_) + ": " + error;
+        }
+        return std::nullopt;
+    }
+
+    void on_exit(App&) override {
+        if (loop_)
+            g_main_loop_quit(loop_);
+        if (thread_.joinable())
+            thread_.detach();
+    }
+
+    // Server thread.
+    static void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                           gpointer self) {
+        static_cast<AutomationEndpoint*>(self)->handle(message, path ? path : "/");
+    }
+
+    // Main thread.
+    static gboolean run_on_main(gpointer data);
+    static void on_script_done(GObject* view, GAsyncResult* result, gpointer data);
+    static void on_snapshot(GObject* view, GAsyncResult* result, gpointer data);
+    static void finish(MainThreadJob* job);
+
+  private:
+    void serve(std::promise<std::string>& listening) {
+        context_ = g_main_context_new();
+        g_main_context_push_thread_default(context_);
+        SoupServer* server = soup_server_new("server-header", "ostrel-automation", nullptr);
+        soup_server_add_handler(server, nullptr, on_request, this, nullptr);
+        GError* error = nullptr;
+        if (!soup_server_listen_local(server, port_, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+            listening.set_value(error ? error->message : "unknown error");
+            g_clear_error(&error);
+            g_object_unref(server);
+            g_main_context_pop_thread_default(context_);
+            return;
+        }
+        loop_ = g_main_loop_new(context_, FALSE);
+        listening.set_value("");
+        g_main_loop_run(loop_);
+        g_object_unref(server);
+        g_main_context_pop_thread_default(context_);
+    }
+
+    void handle(SoupServerMessage* message, const std::string& path) {
+        SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+        const char* host = soup_message_headers_get_one(headers, "Host");
+        // Browsers send Origin; a page elsewhere must not drive the program.
+        if (soup_message_headers_get_one(headers, "Origin") || !host ||
+            !webdriver::host_is_loopback(host)) {
+            Answer refused = failure("unknown error", "only local automation clients are served");
+            refused.status = 403;
+            return send(message, refused);
+        }
+        const std::string method = soup_server_message_get_method(message);
+        std::optional<Route> route = webdriver::match_route(method, path);
+        if (!route)
+            return send(message, failure("unknown command", method + " " + path));
+
+        SoupMessageBody* body = soup_server_message_get_request_body(message);
+        GBytes* bytes = soup_message_body_flatten(body);
+        gsize size = 0;
+        const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        nlohmann::json request =
+            size == 0 ? nlohmann::json::object()
+                      : nlohmann::json::parse(std::string(data, size), nullptr, false);
+        g_bytes_unref(bytes);
+        if (request.is_discarded())
+            return send(message, failure("invalid argument", "the body is not JSON"));
+
+        if (!route->session_id.empty() && route->session_id != session_)
+            return send(message, failure("invalid session id", "no session " + route->session_id));
+        if (auto answer = answer_here(*route, request))
+            return send(message, *answer);
+
+        auto* job = new MainThreadJob{this, message, route->kind, {}, {}};
+        if (route->kind != RouteKind::Screenshot && route->kind != RouteKind::WindowRect) {
+            auto page = webdriver::page_job(*route, request, script_timeout_ms_);
+            if (auto* answer = std::get_if<Answer>(&page)) {
+                delete job;
+                return send(message, *answer);
+            }
+            job->page = std::get<webdriver::PageJob>(std::move(page));
+        }
+        g_object_ref(message);
+        soup_server_message_pause(message);
+        g_main_context_invoke(nullptr, run_on_main, job);
+    }
+
+    // The routes the server thread answers itself.
+    std::optional<Answer> answer_here(const Route& route, const nlohmann::json& request) {
+        switch (route.kind) {
+            case RouteKind::Status:
+                return success({{"ready", session_.empty()},
+                                {"message", session_.empty() ? "ready" : "a session is open"}});
+            case RouteKind::NewSession: {
+                if (!session_.empty())
+                    return failure("session not created", "a session is already open");
+                session_ = session_id();
+                nlohmann::json capabilities = {
+                    {"browserName", "ostrel"},
+                    {"browserVersion", identity::kVersion},
+                    {"platformName", "linux"},
+                    {"timeouts",
+                     {{"script", script_timeout_ms_}, {"pageLoad", 300000}, {"implicit", 0}}},
+                };
+                return success({{"sessionId", session_}, {"capabilities", capabilities}});
+            }
+            case RouteKind::DeleteSession:
+                session_.clear();
+                return success(nullptr);
+            case RouteKind::GetTimeouts:
+                return success(
+                    {{"script", script_timeout_ms_}, {"pageLoad", 300000}, {"implicit", 0}});
+            case RouteKind::SetTimeouts:
+                if (request.contains("script") && request["script"].is_number_unsigned())
+                    script_timeout_ms_ = request["script"].get<long>();
+                return success(nullptr);
+            default:
+                return std::nullopt;
+        }
+    }
+
+    std::uint16_t port_;
+    App* app_ = nullptr;
+    GMainContext* context_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+    std::thread thread_;
+    std::string session_;  // server thread only
+    long script_timeout_ms_ = 30000;
+
+  public:
+    App* app() const { return app_; }
+    GMainContext* server_context() const { return context_; }
+};
+
+WebWindow* main_web_window(App& app) {
+    for (Window* w : app.windows())
+        if (auto* web = dynamic_cast<WebWindow*>(w))
+            return web;
+    return nullptr;
+}
+
+gboolean AutomationEndpoint::run_on_main(gpointer data) {
+    auto* job = static_cast<MainThreadJob*>(data);
+    WebWindow* window = main_web_window(*job->endpoint->app());
+    if (!window) {
+        job->answer = failure("no such window", "the application has no window");
+        finish(job);
+        return G_SOURCE_REMOVE;
+    }
+    if (job->kind == RouteKind::WindowRect) {
+        int x = 0, y = 0, width = 0, height = 0;
+        gtk_window_get_position(window->gtk_window(), &x, &y);
+        gtk_window_get_size(window->gtk_window(), &width, &height);
+        job->answer = success({{"x", x}, {"y", y}, {"width", width}, {"height", height}});
+        finish(job);
+    } else if (job->kind == RouteKind::Screenshot) {
+        webkit_web_view_get_snapshot(window->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                     WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, on_snapshot, job);
+    } else {
+        GVariantBuilder arguments;
+        g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+        for (const auto& [key, value] : job->page.arguments.items())
+            g_variant_builder_add(&arguments, "{sv}", key.c_str(),
+                                  g_variant_new_string(value.get<std::string>().c_str()));
+        webkit_web_view_call_async_javascript_function(
+            window->web_view(), job->page.body.c_str(), -1, g_variant_builder_end(&arguments),
+            nullptr, "ostrel-automation:", nullptr, on_script_done, job);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void AutomationEndpoint::on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
+    auto* job = static_cast<MainThreadJob*>(data);
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
+                                                                            result, &error);
+    if (!value) {
+        job->answer = failure("javascript error", error ? error->message : "the script failed");
+        g_clear_error(&error);
+    } else {
+        gchar* text = jsc_value_to_string(value);
+        job->answer = webdriver::answer_from_page(text ? text : "");
+        g_free(text);
+        g_object_unref(value);
+    }
+    finish(job);
+}
+
+void AutomationEndpoint::on_snapshot(GObject* view, GAsyncResult* result, gpointer data) {
+    auto* job = static_cast<MainThreadJob*>(data);
+    GError* error = nullptr;
+    cairo_surface_t* surface =
+        webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (!surface) {
+        job->answer = failure("unknown error", error ? error->message : "no snapshot");
+        g_clear_error(&error);
+        return finish(job);
+    }
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* bytes, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(bytes),
+                                                       length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(surface);
+    gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+    job->answer = success(base64);
+    g_free(base64);
+    finish(job);
+}
+
+void AutomationEndpoint::finish(MainThreadJob* job) {
+    g_main_context_invoke(
+        job->endpoint->server_context(),
+        [](gpointer data) {
+            auto* done = static_cast<MainThreadJob*>(data);
+            send(done->message, done->answer);
+            soup_server_message_unpause(done->message);
+            g_object_unref(done->message);
+            delete done;
+            return G_SOURCE_REMOVE;
+        },
+        job);
+}
+
+}  // namespace
+
+std::unique_ptr<Plugin> make_automation_endpoint(std::uint16_t port) {
+    return std::make_unique<AutomationEndpoint>(port);
+}
+
+}  // namespace ostrel::framework

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel::framework::webdriver {
+
+// The W3C key of an element reference.
+inline constexpr const char* kElementKey = "element-6066-11e4-a52f-4d74b8ab4c93";
+
+// Whether a Host header names this machine's loopback interface (with or without a port).
+bool host_is_loopback(std::string_view host);
+
+// What a request asks for.
+enum class RouteKind {
+    Status,
+    NewSession,
+    DeleteSession,
+    GetTimeouts,
+    SetTimeouts,
+    Title,
+    Url,
+    WindowRect,
+    Screenshot,
+    ExecuteSync,
+    ExecuteAsync,
+    FindElement,
+    FindElements,
+    FindElementFrom,
+    FindElementsFrom,
+    Click,
+    ElementText,
+    SendKeys,
+    Evaluate,  // our own: POST /ostrel/eval {"script": "<expression>"}
+};
+
+struct Route {
+    RouteKind kind;
+    std::string session_id;  // empty for routes without a session
+    std::string element_id;  // for element routes
+};
+
+// Matches method and path; absent for an unknown route.
+std::optional<Route> match_route(std::string_view method, std::string_view path);
+
+// An HTTP answer: status and the JSON body {"value": ...}.
+struct Answer {
+    unsigned status = 200;
+    nlohmann::json body;
+};
+
+Answer success(nlohmann::json value);
+// A W3C error ("no such element", "invalid argument", ...) with its HTTP status.
+Answer failure(std::string_view error, std::string_view message);
+
+// The page-side function body that carries out a route that needs the page, run with the
+// named arguments of `page_arguments`; it resolves with the JSON text of {"value"} or
+// {"error","message"}. Absent for routes the native side answers itself; an error answer
+// when the request body is unusable.
+struct PageJob {
+    std::string body;
+    nlohmann::json arguments;  // names and string values passed to the function
+};
+std::variant<PageJob, Answer> page_job(const Route& route, const nlohmann::json& request,
+                                       long script_timeout_ms);
+
+// Turns the page's JSON text into the answer.
+Answer answer_from_page(std::string_view json_text);
+
+}  // namespace ostrel::framework::webdriver
