@@ -10,6 +10,7 @@
 
 #include "framework/assets.h"
 #include "framework/capabilities.h"
+#include "framework/rgba_image.h"
 
 namespace ostrel::framework {
 
@@ -36,13 +37,6 @@ struct PackageInfo {
     std::string authors;
     std::string description;
     std::string crate_name;  // the short package name
-};
-
-// An RGBA image, rows top-down, four bytes a pixel.
-struct RgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
 };
 
 // Everything the application is built from; read-only once built.

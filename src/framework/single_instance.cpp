@@ -11,10 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace ostrel::framework {
 
@@ -264,23 +261,6 @@ void SingleInstanceGuard::release() {
         close(lock_fd_);
         lock_fd_ = -1;
     }
-}
-
-SecondStart this_process_start() {
-    SecondStart start;
-    if (char* folder = getcwd(nullptr, 0)) {
-        start.folder = folder;
-        std::free(folder);
-    }
-    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(cmdline)), {});
-    std::size_t begin = 0;
-    while (begin < all.size()) {
-        const std::size_t end = all.find('\0', begin);
-        start.arguments.push_back(all.substr(begin, end - begin));
-        begin = end == std::string::npos ? all.size() : end + 1;
-    }
-    return start;
 }
 
 }  // namespace ostrel::framework

@@ -63,8 +63,4 @@ class SingleInstanceGuard {
     std::list<std::unique_ptr<Connection>> connections_;
 };
 
-// What this process was started with: its working folder and its command line, read from
-// the system so that it holds exactly what the program received.
-SecondStart this_process_start();
-
 }  // namespace ostrel::framework

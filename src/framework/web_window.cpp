@@ -118,6 +118,13 @@ bool WebWindow::hide() {
     return true;
 }
 
+bool WebWindow::minimize() {
+    if (!window_)
+        return false;
+    gtk_window_iconify(window_);
+    return true;
+}
+
 bool WebWindow::unminimize() {
     if (!window_)
         return false;

@@ -27,6 +27,7 @@ class WebWindow : public Window {
     std::optional<bool> is_minimized() const override;
     bool show() override;
     bool hide() override;
+    bool minimize() override;
     bool unminimize() override;
     bool set_focus() override;
     bool set_title(const std::string& title) override;

@@ -16,6 +16,7 @@ class Window {
     virtual std::optional<bool> is_minimized() const = 0;
     virtual bool show() = 0;
     virtual bool hide() = 0;
+    virtual bool minimize() = 0;
     virtual bool unminimize() = 0;
     virtual bool set_focus() = 0;
     virtual bool set_title(const std::string& title) = 0;

@@ -4,12 +4,15 @@
 #include "framework/automation/automation.h"
 #include "framework/fatal.h"
 #include "framework/opener_plugin.h"
+#include "framework/single_instance_plugin.h"
 #include "framework/updater_plugin.h"
 #include "lib/app_context.h"
+#include "lib/app_shell.h"
 #include "lib/automation_port.h"
 #include "lib/context_thread.h"
 #include "lib/invoke_handler.h"
 #include "lib/running_app.h"
+#include "lib/window_events.h"
 
 namespace ostrel::lib {
 
@@ -28,12 +31,18 @@ bool invoke_command(framework::App& app, framework::Call& call) {
 
 void run() {
     framework::Builder builder;
+    builder.plugin(framework::make_single_instance_plugin(
+        [](framework::App& app, const framework::SecondStart& second) {
+            on_second_instance(app_shell(app), second.arguments, second.folder);
+        }));
     if (auto port = automation_port_from_environment()) {
         builder.plugin(framework::make_automation_bridge());
         builder.plugin(framework::make_automation_endpoint(*port));
     }
     builder.plugin(framework::make_opener_plugin());
     builder.plugin(framework::make_updater_plugin());
+    builder.setup([](framework::App& app) { return setup_app(app_shell(app)); });
+    builder.on_window_event(handle_window_event);
     builder.invoke_handler(invoke_command);
 
     framework::AppContext context =

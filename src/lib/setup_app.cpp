@@ -1,21 +1,10 @@
 #include "lib/setup_app.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "framework/fatal.h"
 #include "lib/window_events.h"
 #include "platform/diff_dir.h"
 
 namespace ostrel::lib {
-
-namespace {
-
-[[noreturn]] void fatal(std::string_view text) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    std::abort();
-}
-
-}  // namespace
 
 std::optional<std::string> setup_app(SetupHost& host, std::string_view tray_png) {
     // Errors are ignored: a folder that cannot go now is tried again at the next start.
@@ -25,7 +14,7 @@ std::optional<std::string> setup_app(SetupHost& host, std::string_view tray_png)
     tray.menu = tray::tray_menu_items();
     tray.image = tray::tray_image(tray_png, host.default_window_icon());
     if (!tray.image) {
-        fatal(kNoDefaultIconText);
+        framework::fatal(std::string(kNoDefaultIconText));
     }
     tray.tooltip = std::string(tray::kTooltip);
     tray.on_menu_event = [&host](const std::string& id) { on_menu_event(host, id); };

@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "framework/single_instance.h"
@@ -34,8 +35,11 @@ int main(int argc, char** argv) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     });
-    const auto outcome = guard.start(ostrel::framework::this_process_start(),
-                                     std::chrono::milliseconds(std::stoi(argv[2])));
+    ostrel::framework::SecondStart start{std::filesystem::current_path().string(), {}};
+    for (int i = 0; i < argc; ++i) {
+        start.arguments.emplace_back(argv[i]);
+    }
+    const auto outcome = guard.start(start, std::chrono::milliseconds(std::stoi(argv[2])));
     const char* names[] = {"running", "handed-over", "unguarded"};
     std::printf("%s\n", names[static_cast<int>(outcome)]);
     std::fflush(stdout);
