@@ -64,8 +64,8 @@ export async function freePort() {
   });
 }
 
-export function launch(world, extraEnv = {}) {
-  const child = spawn(program, [], { env: { ...world.env, ...extraEnv }, stdio: ["ignore", "pipe", "pipe"] });
+export function launch(world, extraEnv = {}, args = []) {
+  const child = spawn(program, args, { env: { ...world.env, ...extraEnv }, stdio: ["ignore", "pipe", "pipe"] });
   child.output = "";
   child.stdout.on("data", (d) => (child.output += d));
   child.stderr.on("data", (d) => (child.output += d));
@@ -78,7 +78,7 @@ export async function stop(child) {
   await child.exited;
 }
 
-async function waitForEndpoint(port, child, timeoutMs = 20000) {
+export async function waitForEndpoint(port, child, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     if (child.exitCode !== null || child.signalCode !== null)
@@ -93,9 +93,9 @@ async function waitForEndpoint(port, child, timeoutMs = 20000) {
 }
 
 // The program started with automation on, a WebDriver session on it, and the page loaded.
-export async function startDriven(world) {
+export async function startDriven(world, args = []) {
   const port = await freePort();
-  const child = launch(world, { OSTREL_AUTOMATION_PORT: String(port) });
+  const child = launch(world, { OSTREL_AUTOMATION_PORT: String(port) }, args);
   await waitForEndpoint(port, child);
   const driver = await new Builder()
     .usingServer(`http://127.0.0.1:${port}`)
@@ -151,6 +151,22 @@ export function listeningSockets(pid) {
     }
   }
   return { pids, listening };
+}
+
+// Processes of the program started in `world` (found by its private run-time folder).
+export function programsOf(world) {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== program) continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
+      if (!environ.includes(`XDG_RUNTIME_DIR=${world.env.XDG_RUNTIME_DIR}`)) continue;
+      const args = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").slice(1, -1);
+      found.push({ pid: Number(entry), args });
+    } catch {}
+  }
+  return found;
 }
 
 export { sleep };

@@ -6,7 +6,9 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { artifacts, invoke, launch, listeningSockets, makeWorld, sleep, startDriven, stop } from "../support/app.mjs";
+import {
+  artifacts, invoke, launch, listeningSockets, makeWorld, programsOf, sleep, startDriven, stop, waitForEndpoint,
+} from "../support/app.mjs";
 
 describe("the running program, driven through its automation endpoint", () => {
   let world, app;
@@ -130,5 +132,26 @@ test("without the automation variable nothing listens", async () => {
     assert.deepEqual(listening, []);
   } finally {
     await stop(child);
+  }
+});
+
+test("relaunch_app starts the program again with the same arguments and ends with 0", async () => {
+  const world = makeWorld();
+  const app = await startDriven(world, ["--an-argument", "two words"]);
+  let restarted = [];
+  try {
+    // Called after this request has been answered: the call itself never settles.
+    await app.driver.executeScript('setTimeout(() => window.__OSTREL__.invoke("relaunch_app"), 100); return true');
+    assert.deepEqual(await app.child.exited, { code: 0, signal: null });
+    for (let i = 0; i < 100 && restarted.length === 0; i++) {
+      await sleep(100);
+      restarted = programsOf(world);
+    }
+    assert.equal(restarted.length, 1, "one new instance runs");
+    assert.deepEqual(restarted[0].args, ["--an-argument", "two words"]);
+    await waitForEndpoint(app.port, { exitCode: null, signalCode: null, output: "" });
+  } finally {
+    for (const { pid } of programsOf(world)) process.kill(pid, "SIGTERM");
+    await stop(app.child);
   }
 });

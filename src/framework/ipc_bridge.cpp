@@ -166,10 +166,15 @@ std::string bridge_page_script(const std::string& key) {
     }
     return { key, command, args: args === undefined ? {} : args };
   };
+  let replied = false;
   const invoke = (command, args) => {
     try {
-      return post(message(String(command), args)).then((envelope) =>
-        envelope.ok ? envelope.value : Promise.reject(envelope.error));
+      return post(message(String(command), args)).then((envelope) => {
+        // The start-up benchmark reads when the page got its first reply.
+        if (!replied) performance.mark("ostrel:first-reply");
+        replied = true;
+        return envelope.ok ? envelope.value : Promise.reject(envelope.error);
+      });
     } catch (error) {
       return Promise.reject(error);
     }

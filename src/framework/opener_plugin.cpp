@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "framework/app.h"
+#include "platform/opener.h"
 
 namespace ostrel::framework {
 
@@ -67,14 +68,10 @@ class OpenerPlugin : public Plugin {
         if (call.command == "reveal_item_in_dir") {
             auto path = text_arg(call, "path");
             if (path)
-                reply(call, reveal_item_in_dir(*path));
+                reply(call, platform::reveal_item(*path));
             return true;
         }
         return false;
-    }
-
-    static std::optional<std::string> reveal_item_in_dir(const std::string&) {
-        return "the file manager opener is not available yet";
     }
 
   private:

@@ -1,13 +1,10 @@
 #include "framework/relaunch.h"
 
-#include <spawn.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-extern char** environ;
+#include "platform/spawn.h"
 
 namespace ostrel::framework {
 
@@ -40,13 +37,10 @@ const ProcessImage& process_image() {
 bool start_again(const ProcessImage& image) {
     if (image.executable.empty())
         return false;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(image.executable.c_str()));
-    for (std::size_t i = 1; i < image.arguments.size(); ++i)
-        argv.push_back(const_cast<char*>(image.arguments[i].c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, image.executable.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+    const std::vector<std::string> arguments(
+        image.arguments.empty() ? image.arguments.end() : image.arguments.begin() + 1,
+        image.arguments.end());
+    return !platform::spawn_detached(image.executable, arguments);
 }
 
 }  // namespace ostrel::framework

@@ -1,5 +1,7 @@
 #include "lib/running_app.h"
 
+#include "platform/opener.h"
+
 namespace ostrel::lib {
 
 std::string RunningApp::package_version() const {
@@ -10,12 +12,12 @@ void RunningApp::restart() {
     app_.restart();
 }
 
-std::optional<std::string> RunningApp::open_folder(const std::string&) {
-    return "the file manager opener is not available yet";
+std::optional<std::string> RunningApp::open_folder(const std::string& path) {
+    return platform::open_folder(path);
 }
 
-std::optional<std::string> RunningApp::reveal_item(const std::string&) {
-    return "the file manager opener is not available yet";
+std::optional<std::string> RunningApp::reveal_item(const std::string& path) {
+    return platform::reveal_item(path);
 }
 
 }  // namespace ostrel::lib

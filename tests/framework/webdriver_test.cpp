@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "framework/automation/webdriver.h"
+
+using namespace ostrel::framework::webdriver;
+
+TEST(WebDriverTest, OnlyLoopbackHostNamesAreServed) {
+    for (const char* host :
+         {"127.0.0.1", "127.0.0.1:4445", "localhost", "localhost:1", "[::1]", "[::1]:4445"})
+        EXPECT_TRUE(host_is_loopback(host)) << host;
+    for (const char* host : {"", "example.com", "127.0.0.1.example.com", "localhost.evil:80",
+                             "10.0.0.1:4445", "[::1]x", "[::2]", "evil.com:127.0.0.1"})
+        EXPECT_FALSE(host_is_loopback(host)) << host;
+}
+
+TEST(WebDriverTest, RoutesAClientNeeds) {
+    struct Case {
+        const char* method;
+        const char* path;
+        RouteKind kind;
+        const char* session;
+        const char* element;
+    };
+    const Case cases[] = {
+        {"GET", "/status", RouteKind::Status, "", ""},
+        {"POST", "/session", RouteKind::NewSession, "", ""},
+        {"DELETE", "/session/s1", RouteKind::DeleteSession, "s1", ""},
+        {"POST", "/session/s1/execute/sync", RouteKind::ExecuteSync, "s1", ""},
+        {"POST", "/session/s1/execute/async", RouteKind::ExecuteAsync, "s1", ""},
+        {"POST", "/session/s1/element", RouteKind::FindElement, "s1", ""},
+        {"POST", "/session/s1/elements", RouteKind::FindElements, "s1", ""},
+        {"POST", "/session/s1/element/e2/elements", RouteKind::FindElementsFrom, "s1", "e2"},
+        {"POST", "/session/s1/element/e2/click", RouteKind::Click, "s1", "e2"},
+        {"GET", "/session/s1/element/e2/text", RouteKind::ElementText, "s1", "e2"},
+        {"POST", "/session/s1/element/e2/value", RouteKind::SendKeys, "s1", "e2"},
+        {"GET", "/session/s1/title", RouteKind::Title, "s1", ""},
+        {"GET", "/session/s1/screenshot", RouteKind::Screenshot, "s1", ""},
+        {"GET", "/session/s1/window/rect", RouteKind::WindowRect, "s1", ""},
+        {"POST", "/ostrel/eval", RouteKind::Evaluate, "", ""},
+    };
+    for (const Case& c : cases) {
+        auto route = match_route(c.method, c.path);
+        ASSERT_TRUE(route) << c.method << ' ' << c.path;
+        EXPECT_EQ(route->kind, c.kind) << c.path;
+        EXPECT_EQ(route->session_id, c.session) << c.path;
+        EXPECT_EQ(route->element_id, c.element) << c.path;
+    }
+    EXPECT_FALSE(match_route("GET", "/session"));
+    EXPECT_FALSE(match_route("POST", "/session/s1/title"));
+    EXPECT_FALSE(match_route("GET", "/session/s1/element/e2/attribute/x"));
+}
+
+TEST(WebDriverTest, ScriptRequestsNeedTheirMembers) {
+    const Route execute{RouteKind::ExecuteSync, "s1", ""};
+    auto missing = page_job(execute, {{"script", "return 1"}}, 1000);
+    ASSERT_TRUE(std::holds_alternative<Answer>(missing));
+    EXPECT_EQ(std::get<Answer>(missing).status, 400u);
+    EXPECT_EQ(std::get<Answer>(missing).body["value"]["error"], "invalid argument");
+
+    auto job = page_job(execute, {{"script", "return arguments[0]"}, {"args", {7}}}, 1000);
+    ASSERT_TRUE(std::holds_alternative<PageJob>(job));
+    EXPECT_EQ(std::get<PageJob>(job).arguments["argsJson"], "[7]");
+    EXPECT_NE(std::get<PageJob>(job).body.find("return arguments[0]"), std::string::npos);
+}
+
+TEST(WebDriverTest, PageResultsBecomeW3cAnswers) {
+    Answer ok = answer_from_page(R"({"value":{"a":1}})");
+    EXPECT_EQ(ok.status, 200u);
+    EXPECT_EQ(ok.body, nlohmann::json::parse(R"({"value":{"a":1}})"));
+    Answer missing = answer_from_page(R"({"error":"no such element","message":"none"})");
+    EXPECT_EQ(missing.status, 404u);
+    EXPECT_EQ(missing.body["value"]["message"], "none");
+    EXPECT_EQ(answer_from_page("not json").body["value"]["error"], "javascript error");
+}
