@@ -136,7 +136,23 @@ void App::dispatch(const std::string& key, Call call) {
         respond(false, "Command " + key + " not found");
 }
 
+namespace {
+
+void set_default_icon(const std::optional<RgbaImage>& icon) {
+    if (!icon || !icon->well_formed())
+        return;
+    GBytes* bytes = g_bytes_new(icon->rgba.data(), icon->rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon->width,
+                                                  icon->height, icon->width * 4);
+    gtk_window_set_default_icon(pixbuf);
+    g_object_unref(pixbuf);
+    g_bytes_unref(bytes);
+}
+
+}  // namespace
+
 void App::on_ready() {
+    set_default_icon(context_.default_window_icon);
     loop_->web_context = webkit_web_context_new();
     webkit_web_context_set_cache_model(loop_->web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_asset_scheme(loop_->web_context, context_);

@@ -32,7 +32,7 @@ framework::AppContext build_app_context(const framework::EmbeddedAssets& assets)
         .frontend_dist = manifest::kFrontendDist,
         .bundle_icons = {std::begin(manifest::kBundleIcons), std::end(manifest::kBundleIcons)},
         .plugin_config = nlohmann::ordered_json::parse(manifest::kPluginConfigJson),
-        .default_window_icon = std::nullopt,
+        .default_window_icon = framework::decode_png(window_icon_png()),
         .package = {identity::kProductName, parsed_version(), identity::kAuthors,
                     identity::kDescription, identity::kPackageName},
         .allowed_commands = framework::allowed_commands(),

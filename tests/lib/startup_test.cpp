@@ -57,6 +57,10 @@ TEST(StartupTest, ContextHoldsTheManifest) {
     EXPECT_EQ(main.min_width, 1280);
     EXPECT_EQ(main.min_height, 720);
     EXPECT_EQ(context.content_security_policy.size(), 93u);
+    ASSERT_TRUE(context.default_window_icon);
+    EXPECT_EQ(context.default_window_icon->width, 32);
+    EXPECT_EQ(context.default_window_icon->height, 32);
+    EXPECT_TRUE(context.default_window_icon->well_formed());
     EXPECT_EQ(context.package.authors, "fenmarsh");
     EXPECT_EQ(context.package.description, "Worktree-based Git Client");
     const auto& updater = context.plugin_config["updater"];
