@@ -70,6 +70,29 @@ describe("the running program, driven through its automation endpoint", () => {
     });
   });
 
+  test("a byte body reaches the dispatcher as bytes", async () => {
+    const reply = await app.driver.executeScript(
+      `return window.__OSTREL__.invoke("list_worktrees", new Uint8Array([1, 2])).catch((e) => e)`);
+    assert.equal(reply,
+      "invalid args `repoPath` for command `list_worktrees`: command list_worktrees expected a value for key repoPath but the IPC call used a bytes payload");
+  });
+
+  test("messages without the bridge's key are refused", async () => {
+    const reply = await app.driver.executeScript(`
+      return window.webkit.messageHandlers.ostrel
+        .postMessage({ key: "guessed", command: "get_app_version", args: {} })
+        .then((value) => ({ value }), (error) => ({ error: String(error) }));`);
+    assert.match(reply.error, /does not come from the command bridge/);
+  });
+
+  test("the window stays on the program's own pages", async () => {
+    const where = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      location.href = "about:blank";
+      setTimeout(() => done(location.href), 500);`);
+    assert.equal(where, "ostrel://localhost/index.html");
+  });
+
   test("plugin commands pass only through the window's capability", async () => {
     assert.deepEqual(await invoke(app.driver, "plugin:updater|check"), { settled: "resolved", value: null });
     for (const refused of ["plugin:window|close", "plugin:window|set_title", "plugin:opener|open_path"]) {
