@@ -15,10 +15,6 @@ const fixturesBin = join(repoRoot, "tests/fixtures/bin");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function git(cwd, ...args) {
-  execFileSync("git", args, { cwd, stdio: "ignore" });
-}
-
 // A home, a ghq root with two repositories (and a linked worktree that must not be listed)
 // and a private run-time folder, all under one temporary folder.
 export function makeWorld() {
@@ -97,6 +93,11 @@ export async function startDriven(world, args = []) {
   const port = await freePort();
   const child = launch(world, { OSTREL_AUTOMATION_PORT: String(port) }, args);
   await waitForEndpoint(port, child);
+  return { port, child, driver: await connect(port) };
+}
+
+// A WebDriver session on the program listening on `port`, once its page is loaded.
+export async function connect(port) {
   const driver = await new Builder()
     .usingServer(`http://127.0.0.1:${port}`)
     .withCapabilities({ browserName: "ostrel" })
@@ -108,7 +109,7 @@ export async function startDriven(world, args = []) {
         .catch(() => false), // the page may still be loading
     15000,
   );
-  return { port, child, driver };
+  return driver;
 }
 
 // Calls a command the way the UI does and reports how the promise settled.

@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 import {
-  artifacts, invoke, launch, listeningSockets, makeWorld, programsOf, sleep, startDriven, stop, waitForEndpoint,
+  artifacts, connect, invoke, launch, listeningSockets, makeWorld, programsOf, sleep, startDriven, stop, waitForEndpoint,
 } from "../support/app.mjs";
 
 describe("the running program, driven through its automation endpoint", () => {
@@ -158,11 +158,12 @@ test("without the automation variable nothing listens", async () => {
   }
 });
 
-test("relaunch_app starts the program again with the same arguments and ends with 0", async () => {
+test("relaunch_app starts the program again with the same arguments, keeping the page's storage", async () => {
   const world = makeWorld();
   const app = await startDriven(world, ["--an-argument", "two words"]);
   let restarted = [];
   try {
+    await app.driver.executeScript('localStorage.setItem("kept", "across restarts")');
     // Called after this request has been answered: the call itself never settles.
     await app.driver.executeScript('setTimeout(() => window.__OSTREL__.invoke("relaunch_app"), 100); return true');
     assert.deepEqual(await app.child.exited, { code: 0, signal: null });
@@ -173,6 +174,9 @@ test("relaunch_app starts the program again with the same arguments and ends wit
     assert.equal(restarted.length, 1, "one new instance runs");
     assert.deepEqual(restarted[0].args, ["--an-argument", "two words"]);
     await waitForEndpoint(app.port, { exitCode: null, signalCode: null, output: "" });
+    const driver = await connect(app.port);
+    assert.equal(await driver.executeScript('return localStorage.getItem("kept")'), "across restarts");
+    await driver.quit();
   } finally {
     for (const { pid } of programsOf(world)) process.kill(pid, "SIGTERM");
     await stop(app.child);
