@@ -1,13 +1,13 @@
 // The application shell end to end: window, embedded page, command bridge, capability check,
 // content security policy and the automation endpoint's own rules.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 import {
-  artifacts, connect, invoke, launch, listeningSockets, makeWorld, programsOf, sleep, startDriven, stop, waitForEndpoint,
+  artifacts, connect, freePort, invoke, launch, program, listeningSockets, makeWorld, programsOf, sleep, startDriven, stop, waitForEndpoint,
 } from "../support/app.mjs";
 
 describe("the running program, driven through its automation endpoint", () => {
@@ -181,4 +181,29 @@ test("relaunch_app starts the program again with the same arguments, keeping the
     for (const { pid } of programsOf(world)) process.kill(pid, "SIGTERM");
     await stop(app.child);
   }
+});
+
+describe("fatal start-up errors abort with their texts", () => {
+  test("a setup hook that fails, after the main window exists", () => {
+    const probe = program.replace(/src\/ostrel$/, "tests/setup_failure_probe");
+    const run = spawnSync(probe, [], { env: makeWorld().env, encoding: "utf8", timeout: 20000 });
+    assert.equal(run.signal, "SIGABRT");
+    assert.match(run.stdout, /main window before the hook: yes/);
+    assert.match(run.stderr, /^Failed to setup app: error encountered during setup hook: the probe's hook failed$/m);
+  });
+
+  test("an automation port that is taken", async () => {
+    const { createServer } = await import("node:net");
+    const port = await freePort();
+    const blocker = createServer().listen(port, "127.0.0.1");
+    await new Promise((done) => blocker.once("listening", done));
+    try {
+      const child = launch(makeWorld(), { OSTREL_AUTOMATION_PORT: `+${port}` });
+      const ended = await child.exited;
+      assert.equal(ended.signal, "SIGABRT");
+      assert.match(child.output, new RegExp(`error while running the application: .*127\\.0\\.0\\.1:${port}`));
+    } finally {
+      blocker.close();
+    }
+  });
 });
