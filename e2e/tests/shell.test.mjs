@@ -1,7 +1,7 @@
 // The application shell end to end: window, embedded page, command bridge, capability check,
 // content security policy and the automation endpoint's own rules.
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -138,8 +138,11 @@ describe("the running program, driven through its automation endpoint", () => {
     const url = `http://127.0.0.1:${app.port}/status`;
     assert.equal((await fetch(url)).status, 200);
     assert.equal((await fetch(url, { headers: { Origin: "http://example.com" } })).status, 403);
-    const foreignHost = execFileSync("curl", ["-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Host: example.com", url]);
-    assert.equal(foreignHost.toString(), "403");
+    // fetch may not set Host; a plain request can.
+    const { request } = await import("node:http");
+    const foreignHost = await new Promise((done, fail) =>
+      request(url, { headers: { Host: "example.com" } }, (reply) => done(reply.statusCode)).on("error", fail).end());
+    assert.equal(foreignHost, 403);
   });
 });
 
