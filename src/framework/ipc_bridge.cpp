@@ -1,7 +1,5 @@
 #include "framework/ipc_bridge.h"
 
-#include <sys/random.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,29 +7,13 @@
 
 #include "framework/app.h"
 #include "framework/origin.h"
+#include "framework/random_token.h"
 
 namespace ostrel::framework {
 
 namespace {
 
 constexpr const char* kHandlerName = "ostrel";
-
-std::string random_key() {
-    unsigned char bytes[16] = {};
-    std::size_t filled = 0;
-    while (filled < sizeof bytes) {
-        ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got > 0)
-            filled += static_cast<std::size_t>(got);
-    }
-    static const char kHex[] = "0123456789abcdef";
-    std::string key;
-    for (unsigned char b : bytes) {
-        key += kHex[b >> 4];
-        key += kHex[b & 15];
-    }
-    return key;
-}
 
 // One pending page call's reply; used once, released when the last holder goes.
 class ReplyChannel {
@@ -104,7 +86,7 @@ std::optional<Payload> payload_of(const nlohmann::json& message) {
 
 }  // namespace
 
-CommandBridge::CommandBridge(App& app) : app_(app), key_(random_key()) {}
+CommandBridge::CommandBridge(App& app) : app_(app), key_(random_token()) {}
 
 void CommandBridge::install(WebKitWebView* view, const std::string& label) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);

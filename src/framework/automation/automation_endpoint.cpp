@@ -1,5 +1,3 @@
-#include <sys/random.h>
-
 #include <future>
 #include <string>
 #include <thread>
@@ -11,6 +9,7 @@
 #include "framework/app.h"
 #include "framework/automation/automation.h"
 #include "framework/automation/webdriver.h"
+#include "framework/random_token.h"
 #include "framework/web_window.h"
 
 namespace ostrel::framework {
@@ -22,17 +21,6 @@ using webdriver::failure;
 using webdriver::Route;
 using webdriver::RouteKind;
 using webdriver::success;
-
-std::string session_id() {
-    unsigned char bytes[16] = {};
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-        return "session";
-    static const char kHex[] = "0123456789abcdef";
-    std::string id;
-    for (unsigned char b : bytes)
-        id += {kHex[b >> 4], kHex[b & 15]};
-    return id;
-}
 
 void send(SoupServerMessage* message, const Answer& answer) {
     const std::string body = answer.body.dump();
@@ -165,7 +153,7 @@ class AutomationEndpoint : public Plugin {
             case RouteKind::NewSession: {
                 if (!session_.empty())
                     return failure("session not created", "a session is already open");
-                session_ = session_id();
+                session_ = random_token();
                 nlohmann::json capabilities = {
                     {"browserName", "ostrel"},
                     {"browserVersion", identity::kVersion},
