@@ -1,0 +1,176 @@
+// The main road of the UI in the real program: the repository list, the setup screen, the
+// language switch across a reload and the dark theme, with screenshots of both screens.
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By, WebElement } from "selenium-webdriver";
+import { artifacts, makeWorld, startDriven, stop } from "../support/app.mjs";
+
+// The endpoint's element references may come back undecoded; take their one id either way.
+const asElement = (driver, found) =>
+  found instanceof WebElement ? found : new WebElement(driver, Object.values(found)[0]);
+
+async function waitForAll(driver, locator, timeoutMs = 10000) {
+  let found = [];
+  await driver.wait(async () => (found = await driver.findElements(locator)).length > 0, timeoutMs);
+  return found.map((element) => asElement(driver, element));
+}
+
+const find = async (driver, locator) => asElement(driver, await driver.findElement(locator));
+const click = async (driver, locator) => (await find(driver, locator)).click();
+const waitFor = async (driver, locator, timeoutMs) => (await waitForAll(driver, locator, timeoutMs))[0];
+
+const buttonNamed = (name) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(name)}]`);
+
+async function screenshot(driver, name) {
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(join(artifacts, name), await driver.takeScreenshot(), "base64");
+}
+
+// Waits for the new page, not the old one that is still there right after asking for a reload.
+async function reload(driver) {
+  await driver.executeScript("window.__oldPage = true; location.reload()");
+  await driver.wait(
+    () =>
+      driver
+        .executeScript(
+          'return !window.__oldPage && document.readyState === "complete" && !!document.querySelector("#root > *")',
+        )
+        .catch(() => false),
+    15000,
+  );
+}
+
+const waitForText = (driver, text) =>
+  waitFor(driver, By.xpath(`//*[normalize-space(text())=${JSON.stringify(text)}]`));
+
+const sidebarEntries = (driver) =>
+  driver.executeScript(
+    "return Array.from(document.querySelectorAll('button .truncate'), (e) => e.textContent)",
+  );
+
+const themeState = (driver) =>
+  driver.executeScript(
+    `return { html: document.documentElement.className,
+              stored: localStorage.getItem("vite-ui-theme"),
+              body: getComputedStyle(document.body).backgroundColor }`,
+  );
+
+async function useDarkTheme(driver) {
+  await driver.executeScript('localStorage.setItem("vite-ui-theme", "dark")');
+  await reload(driver);
+}
+
+// The program started for one suite and ended after it; `driver` is set once it runs.
+function drivenProgram(world) {
+  const app = {};
+  before(async () => Object.assign(app, await startDriven(world())));
+  after(async () => {
+    await app.driver?.quit().catch(() => {});
+    if (app.child) await stop(app.child);
+  });
+  return app;
+}
+
+describe("the main frame with ghq and a few repositories", () => {
+  const app = drivenProgram(makeWorld);
+
+  test("lists the repositories in the sidebar and selects one", async () => {
+    const { driver } = app;
+    await waitForText(driver, "Repositories");
+    await driver.wait(async () => (await sidebarEntries(driver)).length === 2, 10000);
+    assert.deepEqual(await sidebarEntries(driver), ["alpha", "beta"]);
+    assert.ok(await find(driver, By.xpath("//*[text()='Please select a repository']")));
+    await screenshot(driver, "main-light.png");
+
+    await click(driver, buttonNamed("beta"));
+    const heading = await waitFor(driver, By.css("h1"), 5000);
+    assert.equal(await heading.getText(), "beta");
+  });
+
+  test("filters the list by the search text", async () => {
+    const { driver } = app;
+    const search = await find(driver, By.css('input[placeholder="Search..."]'));
+    await search.sendKeys("ALP");
+    await driver.wait(async () => (await sidebarEntries(driver)).length === 1, 5000);
+    assert.deepEqual(await sidebarEntries(driver), ["alpha"]);
+  });
+
+  test("switching to 日本語 changes the texts and survives a reload", async () => {
+    const { driver } = app;
+    await reload(driver);
+    await waitFor(driver, buttonNamed("Toggle language"));
+    await click(driver, buttonNamed("Toggle language"));
+    const items = await waitForAll(driver, By.css('[role="menuitem"]'), 5000);
+    const japanese = items[1];
+    assert.match(await japanese.getText(), /^日本語/);
+    await japanese.click();
+    await waitForText(driver, "リポジトリ");
+    assert.equal(await driver.executeScript('return localStorage.getItem("i18nextLng")'), "ja");
+
+    await reload(driver);
+    await waitForText(driver, "リポジトリ");
+    assert.ok(await find(driver, By.xpath("//*[text()='リポジトリを選択してください']")));
+    await screenshot(driver, "main-ja.png");
+
+    await click(driver, buttonNamed("Toggle language"));
+    const english = (await waitForAll(driver, By.css('[role="menuitem"]'), 5000))[0];
+    await english.click();
+    await waitForText(driver, "Repositories");
+  });
+
+  test("the theme toggle turns the page dark, and the dark theme holds after a reload", async () => {
+    const { driver } = app;
+    await driver.executeScript('localStorage.removeItem("vite-ui-theme")');
+    await reload(driver);
+    const toggle = buttonNamed("Toggle theme");
+    await waitFor(driver, toggle);
+    await click(driver, toggle);
+    await click(driver, toggle);
+    const dark = await themeState(driver);
+    assert.equal(dark.stored, "dark");
+    assert.equal(dark.html, "dark");
+    const [red, green, blue] = dark.body.match(/[\d.]+/g).map(Number);
+    assert.ok(red < 10 && green < 15 && blue > 15 && blue < 30, `dark background, got ${dark.body}`);
+
+    await reload(driver);
+    await waitForText(driver, "Repositories");
+    assert.equal((await themeState(driver)).html, "dark");
+    await screenshot(driver, "main-dark.png");
+  });
+});
+
+describe("the setup screen when ghq is not on PATH", () => {
+  const app = drivenProgram(() => {
+    const world = makeWorld();
+    world.env.PATH = world.env.PATH.split(":").filter((dir) => !dir.endsWith("tests/fixtures/bin")).join(":");
+    return world;
+  });
+
+  test("names both programs and offers a retry, in either theme", async () => {
+    const { driver } = app;
+    await waitForText(driver, "Setup Required");
+    assert.ok(await find(driver, By.xpath("//li[text()='ghq is not installed or not in PATH.']")));
+    assert.ok(await find(driver, By.xpath("//li[text()='git is not installed or not in PATH.']")));
+    assert.ok(await find(driver, buttonNamed("Retry")));
+    assert.deepEqual(await driver.findElements(By.xpath("//*[text()='Repositories']")), []);
+    await screenshot(driver, "setup-light.png");
+
+    await useDarkTheme(driver);
+    await waitForText(driver, "Setup Required");
+    assert.equal((await themeState(driver)).html, "dark");
+    await screenshot(driver, "setup-dark.png");
+  });
+
+  test("Retry reloads the page and asks again", async () => {
+    const { driver } = app;
+    await driver.executeScript("window.__oldPage = true");
+    await click(driver, buttonNamed("Retry"));
+    await driver.wait(
+      () => driver.executeScript("return window.__oldPage === undefined").catch(() => false),
+      10000,
+    );
+    await waitForText(driver, "Setup Required");
+  });
+});
