@@ -1,5 +1,7 @@
 #include "git/commit_detail.h"
 
+#include <optional>
+
 #include "git/fields.h"
 #include "git/runner.h"
 #include "git/text.h"
@@ -15,20 +17,20 @@ std::optional<FileChange> read_name_status(const std::string& line) {
         return std::nullopt;
     switch (status.front()) {
         case 'A':
-            return FileChange{trim_quotes(fields[1]), "added"};
+            return FileChange{path_from_git(fields[1]), "added"};
         case 'D':
-            return FileChange{trim_quotes(fields[1]), "deleted"};
+            return FileChange{path_from_git(fields[1]), "deleted"};
         case 'R':
         case 'C': {
             FileChange change{trim_quotes(fields[1]), status.front() == 'R' ? "renamed" : "copied"};
             if (fields.size() >= 3) {
                 change.old_path = std::move(change.path);
-                change.path = trim_quotes(fields[2]);
+                change.path = path_from_git(fields[2]);
             }
             return change;
         }
         default:
-            return FileChange{trim_quotes(fields[1]), "modified"};
+            return FileChange{path_from_git(fields[1]), "modified"};
     }
 }
 
@@ -54,6 +56,49 @@ std::string trim_quotes(std::string_view text) {
     while (text.ends_with('"'))
         text.remove_suffix(1);
     return std::string(text);
+}
+
+namespace {
+
+// Decodes git's C-style quoting; absent when the text is not one well-formed quoted name.
+std::optional<std::string> unquote_c_style(std::string_view text) {
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return std::nullopt;
+    text = text.substr(1, text.size() - 2);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"')
+            return std::nullopt;  // an unescaped quote inside: not git's quoting
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        const char e = text[i];
+        static constexpr std::string_view kFrom = "abtnvfr\\\"";
+        static constexpr std::string_view kTo = "\a\b\t\n\v\f\r\\\"";
+        if (const auto at = kFrom.find(e); at != std::string_view::npos) {
+            out += kTo[at];
+        } else if (e >= '0' && e <= '3' && i + 2 < text.size() && text[i + 1] >= '0' &&
+                   text[i + 1] <= '7' && text[i + 2] >= '0' && text[i + 2] <= '7') {
+            out +=
+                static_cast<char>((e - '0') * 64 + (text[i + 1] - '0') * 8 + (text[i + 2] - '0'));
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return decode_lossy(out);  // octal escapes may spell bytes that are not UTF-8
+}
+
+}  // namespace
+
+std::string path_from_git(std::string_view text) {
+    if (auto unquoted = unquote_c_style(text))
+        return std::move(*unquoted);
+    return trim_quotes(text);
 }
 
 Result<CommitDetail> parse_commit_show(std::string_view output) {

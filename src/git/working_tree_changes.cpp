@@ -15,25 +15,25 @@ bool is_ascii(char c) {
 FileChange split_moved(std::string_view rest, const char* status) {
     const std::size_t arrow = rest.find(kArrow);
     if (arrow == std::string_view::npos)
-        return {trim_quotes(rest), status};
-    return {trim_quotes(trim(rest.substr(arrow + kArrow.size()))), status,
-            trim_quotes(trim(rest.substr(0, arrow)))};
+        return {path_from_git(rest), status};
+    return {path_from_git(trim(rest.substr(arrow + kArrow.size()))), status,
+            path_from_git(trim(rest.substr(0, arrow)))};
 }
 
 FileChange read_status_line(char x, char y, std::string_view rest) {
     const auto either = [&](char c) { return x == c || y == c; };
     if (x == '?' && y == '?')
-        return {trim_quotes(rest), "untracked"};
+        return {path_from_git(rest), "untracked"};
     if (either('R'))
         return split_moved(rest, "renamed");
     if (either('D'))
-        return {trim_quotes(rest), "deleted"};
+        return {path_from_git(rest), "deleted"};
     if (either('A'))
-        return {trim_quotes(rest), "added"};
+        return {path_from_git(rest), "added"};
     // Split like a rename, so that `path` names a file of the working tree.
     if (either('C'))
         return split_moved(rest, "copied");
-    return {trim_quotes(rest), "modified"};
+    return {path_from_git(rest), "modified"};
 }
 
 }  // namespace

@@ -35,6 +35,20 @@ TEST(CommitDetailTest, TrimQuotesDropsOnlyOuterQuotes) {
         EXPECT_EQ(trim_quotes(in), out) << in;
 }
 
+TEST(CommitDetailTest, GitQuotedNamesAreDecoded) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"a\\\"b\"", "a\"b"},
+        {"\"back\\\\slash\"", "back\\slash"},
+        {"\"tab\\there\"", "tab\there"},
+        {"\"\\001x\"", "\001x"},
+        {"plain.txt", "plain.txt"},
+        {"\"\"x\"\"", "x"},        // not git's quoting: outer quotes trimmed as before
+        {"\"bad\\q\"", "bad\\q"},  // an unknown escape: left as written
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(path_from_git(in), out) << in;
+}
+
 TEST(CommitDetailTest, CommitFilesByStatus) {
     TempDir repo;
     sh("git init -q . && git config diff.renames copies && "
@@ -51,7 +65,7 @@ TEST(CommitDetailTest, CommitFilesByStatus) {
     EXPECT_EQ(detail->author, "Test Author");
     EXPECT_EQ(detail->date, "2024-01-02 03:04:05");
     EXPECT_EQ(listed(detail->files),
-              "added added \\\"q\\\".txt\n"
+              "added added \"q\".txt\n"  // git quotes this name; the real one is listed
               "copied copy.txt <- source.txt\n"
               "deleted gone.txt\n"
               "renamed renamed.txt <- moved.txt\n"

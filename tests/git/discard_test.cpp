@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "git/commit_detail.h"
 #include "support/test_env.h"
 
 using namespace ostrel::git;
@@ -239,4 +240,29 @@ TEST(DiscardTest, AnUnusableFolderFailsEveryFile) {
 
     EXPECT_EQ(to_json(discard_working_tree_files("/nowhere", {})).dump(),
               R"({"succeeded":[],"failed":[]})");
+}
+
+TEST(DiscardTest, NamesGitQuotesAreListedAndDiscardedByTheirRealNames) {
+    TempDir repo;
+    sh("git init -q . && echo a > 'quo\"te.txt' && echo b > 'back\\slash.txt' && "
+       "git add . && git commit -q -m base && echo changed > 'quo\"te.txt' && "
+       "echo changed > 'back\\slash.txt' && echo u > \"$(printf 'tab\\there.txt')\" && "
+       "echo u > 'ファイル \"名\".txt'",
+       repo.path());
+    auto listed = get_working_tree_diff(repo.str());
+    ASSERT_TRUE(listed);
+    std::vector<DiscardFileTarget> targets;
+    std::vector<std::string> paths;
+    for (const FileChange& file : listed->files) {
+        paths.push_back(file.path);
+        targets.push_back({file.path, file.status == "untracked"});
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"back\\slash.txt", "quo\"te.txt", "tab\there.txt",
+                                               "ファイル \"名\".txt"}));
+
+    auto result = discard_working_tree_files(repo.str(), targets);
+    EXPECT_EQ(failures(result), "");
+    EXPECT_EQ(status(repo), "");
+    EXPECT_FALSE(fs::exists(repo.path() / "tab\there.txt"));
 }
