@@ -82,17 +82,18 @@ bool ArgReader::boolean(const std::string& key) const {
 
 std::uint32_t ArgReader::u32(const std::string& key) const {
     const nlohmann::json& value = present(key);
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<std::uint64_t>();
-        if (n > std::numeric_limits<std::uint32_t>::max()) {
-            throw reject(key, "invalid value: integer `" + value.dump() + "`, expected u32");
-        }
-        return static_cast<std::uint32_t>(n);
-    }
-    if (value.is_number_integer()) {  // negative
+    if (!value.is_number_integer())
+        throw wrong_type(key, value, "u32");
+    // Parsed JSON holds non-negative numbers as unsigned, but a value built in code may be
+    // a signed one: judge the number, not how it is stored.
+    const bool fits =
+        value.is_number_unsigned()
+            ? value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()
+            : value.get<std::int64_t>() >= 0 &&
+                  value.get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
+    if (!fits)
         throw reject(key, "invalid value: integer `" + value.dump() + "`, expected u32");
-    }
-    throw wrong_type(key, value, "u32");
+    return value.get<std::uint32_t>();
 }
 
 }  // namespace ostrel::lib

@@ -148,3 +148,16 @@ TEST(DispatcherTest, CommandFailureRepliesWithTheErrorObject) {
               R"({"code":"ExecError","details":{"message":"Failed to execute ghq: program not )"
               R"(found","stderr":""}})");
 }
+
+TEST(DispatcherTest, U32AcceptsNonNegativeNumbersHoweverTheyAreStored) {
+    json args = {{"targetPath", "/no/such/repo"}, {"maxCount", 5}, {"skip", std::int64_t{0}}};
+    ASSERT_TRUE(args["maxCount"].is_number_integer());
+    Outcome out = call_with("get_commit_log", args);
+    EXPECT_FALSE(out.reply.ok);
+    EXPECT_TRUE(out.reply.value.is_object()) << out.reply.value;  // git ran: not a rejection
+
+    args["skip"] = std::int64_t{-2};
+    EXPECT_EQ(call_with("get_commit_log", args).reply.value,
+              "invalid args `skip` for command `get_commit_log`: invalid value: integer `-2`, "
+              "expected u32");
+}
