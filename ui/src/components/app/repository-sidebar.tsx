@@ -77,7 +77,7 @@ export function RepositorySidebar({
                       selected ? 'text-primary-foreground' : 'text-muted-foreground',
                     )}
                   />
-                  <span className="truncate">{repo.name}</span>
+                  <span className="min-w-0 truncate">{repo.name}</span>
                 </button>
               )
             })
