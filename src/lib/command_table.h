@@ -65,6 +65,7 @@ void add_remote_commands(CommandTable& table);
 void add_launcher_commands(CommandTable& table);
 void add_worktree_commands(CommandTable& table);
 void add_history_commands(CommandTable& table);
+void add_kelpo_commands(CommandTable& table);
 
 // The complete table of the program's own commands.
 const CommandTable& command_table();

@@ -16,6 +16,7 @@ const CommandTable& command_table() {
         add_launcher_commands(t);
         add_worktree_commands(t);
         add_history_commands(t);
+        add_kelpo_commands(t);
         return t;
     }();
     return table;
