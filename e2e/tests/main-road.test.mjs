@@ -4,20 +4,16 @@ import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { By, WebElement } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 import { artifacts, makeWorld, startDriven, stop } from "../support/app.mjs";
-
-// The endpoint's element references may come back undecoded; take their one id either way.
-const asElement = (driver, found) =>
-  found instanceof WebElement ? found : new WebElement(driver, Object.values(found)[0]);
 
 async function waitForAll(driver, locator, timeoutMs = 10000) {
   let found = [];
   await driver.wait(async () => (found = await driver.findElements(locator)).length > 0, timeoutMs);
-  return found.map((element) => asElement(driver, element));
+  return found;
 }
 
-const find = async (driver, locator) => asElement(driver, await driver.findElement(locator));
+const find = (driver, locator) => driver.findElement(locator);
 const click = async (driver, locator) => (await find(driver, locator)).click();
 const waitFor = async (driver, locator, timeoutMs) => (await waitForAll(driver, locator, timeoutMs))[0];
 

@@ -5,7 +5,7 @@ import { spawnSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, WebElement } from "selenium-webdriver";
 import {
   artifacts, connect, freePort, invoke, launch, program, listeningSockets, makeWorld, programsOf, sleep, startDriven, stop, waitForEndpoint,
 } from "../support/app.mjs";
@@ -27,7 +27,10 @@ describe("the running program, driven through its automation endpoint", () => {
     assert.equal(rect.height, 720);
     const viewport = await app.driver.executeScript("return [innerWidth, innerHeight, location.href]");
     assert.deepEqual(viewport, [1280, 720, "ostrel://localhost/index.html"]);
-    assert.ok(await app.driver.findElement(By.css("#root")));
+    // A standard client decodes the reference into an element it can act on.
+    const root = await app.driver.findElement(By.css("#root"));
+    assert.ok(root instanceof WebElement);
+    assert.equal(typeof (await root.getText()), "string");
     const shot = await app.driver.takeScreenshot();
     mkdirSync(artifacts, { recursive: true });
     writeFileSync(join(artifacts, "main-window.png"), shot, "base64");

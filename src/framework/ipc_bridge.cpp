@@ -37,7 +37,9 @@ class ReplyChannel {
         envelope[ok ? "value" : "error"] = value;
         const std::string text =
             envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        JSCValue* js = jsc_value_new_from_json(context_, text.c_str());
+        // Sent as text and parsed in the page: handing over a built object lets the engine
+        // reorder a record's keys on the way, and records promise their key order.
+        JSCValue* js = jsc_value_new_string(context_, text.c_str());
         webkit_script_message_reply_return_value(reply_, js);
         g_object_unref(js);
     }
@@ -140,6 +142,7 @@ std::string bridge_page_script(const std::string& key) {
            key + R"JS(";
   const handler = window.webkit.messageHandlers.ostrel;
   const post = handler.postMessage.bind(handler);
+  const parse = JSON.parse;
   const message = (command, args) => {
     if (args instanceof ArrayBuffer) args = new Uint8Array(args);
     if (ArrayBuffer.isView(args)) {
@@ -151,7 +154,8 @@ std::string bridge_page_script(const std::string& key) {
   let replied = false;
   const invoke = (command, args) => {
     try {
-      return post(message(String(command), args)).then((envelope) => {
+      return post(message(String(command), args)).then((text) => {
+        const envelope = parse(text);
         // The start-up benchmark reads when the page got its first reply.
         if (!replied) performance.mark("ostrel:first-reply");
         replied = true;

@@ -14,7 +14,7 @@ namespace {
 // The page half: element references and the user-like actions WebDriver asks for.
 constexpr const char* kPageScript = R"JS((() => {
   if (window.top !== window) return;
-  const KEY = "element-6066-11e4-a52f-4d74b8ab4c93";
+  const KEY = "element-6066-11e4-a52e-4f735466cecf";
   const elements = new Map();
   let next = 0;
   const error = (name, message) => Object.assign(new Error(message), { webdriverError: name });

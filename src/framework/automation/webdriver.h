@@ -10,7 +10,7 @@
 namespace ostrel::framework::webdriver {
 
 // The W3C key of an element reference.
-inline constexpr const char* kElementKey = "element-6066-11e4-a52f-4d74b8ab4c93";
+inline constexpr const char* kElementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 // Whether a Host header names this machine's loopback interface (with or without a port).
 bool host_is_loopback(std::string_view host);
