@@ -1,5 +1,7 @@
 #include "git/fields.h"
 
+#include <limits>
+
 #include "git/text.h"
 
 namespace ostrel::git {
@@ -32,6 +34,22 @@ std::vector<std::string> split_at_white_space(std::string_view text) {
     if (!word.empty())
         words.push_back(std::move(word));
     return words;
+}
+
+std::optional<std::uint32_t> read_count(std::string_view text) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace ostrel::git

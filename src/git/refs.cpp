@@ -1,7 +1,5 @@
 #include "git/refs.h"
 
-#include <limits>
-
 #include "git/fields.h"
 #include "git/runner.h"
 #include "git/text.h"
@@ -11,23 +9,6 @@ namespace {
 
 constexpr std::string_view kLocalPrefix = "refs/heads/";
 constexpr std::string_view kRemotePrefix = "refs/remotes/";
-
-// A count as git's tracking text writes it: digits, optionally after one '+'.
-std::optional<std::uint32_t> read_count(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
 
 // "ahead 2, behind 1", "behind 3", "gone" or nothing.
 void read_tracking(std::string_view track, BranchInfo& branch) {

@@ -1,8 +1,8 @@
 #include "git/worktrees.h"
 
-#include <limits>
 #include <optional>
 
+#include "git/fields.h"
 #include "git/path_compare.h"
 #include "git/runner.h"
 #include "git/text.h"
@@ -17,43 +17,8 @@ std::string without_heads_prefix(std::string ref) {
     return ref;
 }
 
-// A non-empty run of decimal digits, optionally after one '+', that fits in 32 bits.
-std::optional<std::uint32_t> read_count(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
-
-// Tokens of a text split at runs of white space.
-std::vector<std::string> tokens(std::string_view text) {
-    std::vector<std::string> out;
-    std::string current;
-    for (char32_t cp : decode_code_points(text)) {
-        if (is_unicode_white_space(cp)) {
-            if (!current.empty())
-                out.push_back(std::move(current));
-            current.clear();
-        } else {
-            append_utf8(current, cp);
-        }
-    }
-    if (!current.empty())
-        out.push_back(std::move(current));
-    return out;
-}
-
 void read_ahead_behind(std::string_view rest, StatusSummary& summary) {
-    for (const std::string& token : tokens(rest)) {
+    for (const std::string& token : split_at_white_space(rest)) {
         std::uint32_t* target = token.front() == '+'   ? &summary.ahead
                                 : token.front() == '-' ? &summary.behind
                                                        : nullptr;
