@@ -1,6 +1,5 @@
 #include "git/worktree_create.h"
 
-#include <cerrno>
 #include <filesystem>
 
 #include "git/branch_name.h"
@@ -47,11 +46,6 @@ std::string resolve_worktree_path(const std::string& repo_path, const std::strin
 
 Result<HookResult> run_post_create_hook(const std::string& hook, const std::string& repo_path,
                                         const std::string& worktree_path) {
-    // The shell is named by its path, so a failed start here is the folder's; say so rather
-    // than "program not found".
-    std::error_code unreadable;
-    if (!std::filesystem::is_directory(worktree_path, unreadable))
-        return exec_error("Hook exec error", platform::os_error_text(ENOENT));
     platform::SpawnOptions options;
     options.working_dir = worktree_path;
     options.extra_env = {{"OSTREL_ROOT_PATH", repo_path}, {"OSTREL_WORKTREE_PATH", worktree_path}};

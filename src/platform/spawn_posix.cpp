@@ -187,7 +187,11 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
-        result.start_failure = rc == ENOENT ? "program not found" : os_error_text(rc);
+        // ENOENT also comes from a working folder that is not there: name that as it is.
+        const bool folder_missing =
+            rc == ENOENT && options.working_dir && access(options.working_dir->c_str(), F_OK) != 0;
+        result.start_failure =
+            rc == ENOENT && !folder_missing ? "program not found" : os_error_text(rc);
         return result;
     }
 

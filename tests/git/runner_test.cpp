@@ -130,3 +130,12 @@ TEST(RunnerTest, ChildHasEmptyStdinAndNoTerminal) {
     ASSERT_NE(nl, std::string::npos);
     EXPECT_EQ(lines.substr(0, nl), lines.substr(nl + 1));
 }
+
+TEST(RunnerTest, AMissingWorkingFolderIsNamedAsSuch) {
+    ostrel::platform::SpawnOptions options;
+    options.working_dir = "/no/such/folder";
+    auto result = run_program("sh", {"-c", "true"}, Trim::Both, options);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(exec(result.error()).message,
+              "Failed to execute sh: No such file or directory (os error 2)");
+}
