@@ -4,34 +4,8 @@
 
 namespace ostrel::lib {
 
-namespace {
-
-// Failures of the window's operations are ignored by the handlers, so they are dropped here.
-class FrameworkWindow final : public WindowPort {
-  public:
-    explicit FrameworkWindow(framework::Window& window) : window_(window) {}
-    std::optional<bool> is_visible() override { return window_.is_visible(); }
-    void show() override { window_.show(); }
-    void hide() override { window_.hide(); }
-    void minimize() override { window_.minimize(); }
-    void unminimize() override { window_.unminimize(); }
-    void set_focus() override { window_.set_focus(); }
-    void set_title(const std::string& title) override { window_.set_title(title); }
-
-  private:
-    framework::Window& window_;
-};
-
-}  // namespace
-
-std::unique_ptr<WindowPort> window_port(framework::Window& window) {
-    return std::make_unique<FrameworkWindow>(window);
-}
-
-WindowPort* AppShell::find_window(std::string_view label) {
-    framework::Window* window = app_.window(label);
-    found_ = window ? window_port(*window) : nullptr;
-    return found_.get();
+framework::Window* AppShell::find_window(std::string_view label) {
+    return app_.window(label);
 }
 
 bool AppShell::request_exit(int exit_code) {
@@ -75,8 +49,7 @@ void handle_window_event(framework::App& app, framework::Window& window,
     const WindowEvent kind = event.kind() == framework::WindowEventKind::CloseRequested
                                  ? WindowEvent::CloseRequested
                                  : WindowEvent::Other;
-    const auto port = window_port(window);
-    if (on_window_event(app_shell(app), *port, kind) == CloseDecision::Prevent) {
+    if (on_window_event(app_shell(app), window, kind) == CloseDecision::Prevent) {
         event.prevent_close();
     }
 }

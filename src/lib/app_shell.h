@@ -14,7 +14,7 @@ class AppShell final : public SetupHost {
   public:
     explicit AppShell(framework::App& app) : app_(app) {}
 
-    WindowPort* find_window(std::string_view label) override;
+    framework::Window* find_window(std::string_view label) override;
     bool request_exit(int exit_code) override;
     [[noreturn]] void exit_after_cleanup(int exit_code) override;
     bool tray_host_present() override;
@@ -25,7 +25,6 @@ class AppShell final : public SetupHost {
   private:
     framework::App& app_;
     std::unique_ptr<framework::TrayIcon> tray_;
-    std::unique_ptr<WindowPort> found_;
 };
 
 // The shell of this process's one application, made on first use.
@@ -34,8 +33,5 @@ AppShell& app_shell(framework::App& app);
 // The window-event handler as the framework calls it.
 void handle_window_event(framework::App& app, framework::Window& window,
                          framework::WindowEvent& event);
-
-// The framework's window seen through the handlers' port.
-std::unique_ptr<WindowPort> window_port(framework::Window& window);
 
 }  // namespace ostrel::lib

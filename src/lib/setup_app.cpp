@@ -25,7 +25,7 @@ std::optional<std::string> setup_app(SetupHost& host, std::string_view tray_png)
         return error;
     }
 
-    if (WindowPort* window = host.find_window(kMainWindowLabel)) {
+    if (framework::Window* window = host.find_window(kMainWindowLabel)) {
         window->set_title("Ostrel v" + host.package_version());
     }
     return std::nullopt;

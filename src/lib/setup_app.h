@@ -6,7 +6,7 @@
 
 #include "framework/rgba_image.h"
 #include "framework/tray_icon.h"
-#include "lib/window_port.h"
+#include "lib/shell_port.h"
 #include "tray/app_tray.h"
 
 namespace ostrel::lib {

@@ -4,21 +4,21 @@ namespace ostrel::lib {
 
 namespace {
 
-void bring_forward(WindowPort& window) {
+void bring_forward(framework::Window& window) {
     window.show();
     window.unminimize();
     window.set_focus();
 }
 
 void bring_main_forward(ShellPort& app) {
-    if (WindowPort* window = app.find_window(kMainWindowLabel)) {
+    if (framework::Window* window = app.find_window(kMainWindowLabel)) {
         bring_forward(*window);
     }
 }
 
 }  // namespace
 
-CloseDecision on_window_event(ShellPort& app, WindowPort& window, WindowEvent event) {
+CloseDecision on_window_event(ShellPort& app, framework::Window& window, WindowEvent event) {
     if (event != WindowEvent::CloseRequested) {
         return CloseDecision::Allow;
     }
@@ -36,7 +36,7 @@ void on_tray_icon_event(ShellPort& app, const TrayIconEvent& event) {
         event.state != ButtonState::Up) {
         return;
     }
-    WindowPort* window = app.find_window(kMainWindowLabel);
+    framework::Window* window = app.find_window(kMainWindowLabel);
     if (window == nullptr) {
         return;
     }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/tray_event.h"
-#include "lib/window_port.h"
+#include "lib/shell_port.h"
 #include "tray/menu_ids.h"
 
 namespace ostrel::lib {
@@ -24,7 +24,7 @@ using framework::TrayIconEvent;
 
 // A close request hides `window` (minimizes it when no tray host could bring it back);
 // every other event is left alone.
-CloseDecision on_window_event(ShellPort& app, WindowPort& window, WindowEvent event);
+CloseDecision on_window_event(ShellPort& app, framework::Window& window, WindowEvent event);
 
 // A left click released on the tray icon toggles the main window.
 void on_tray_icon_event(ShellPort& app, const TrayIconEvent& event);

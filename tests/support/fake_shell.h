@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/window_port.h"
+#include "lib/shell_port.h"
 
 namespace ostrel::testing {
 
@@ -27,27 +27,41 @@ inline std::string state_name(State state) {
 }
 
 // A window that records each operation it is asked for.
-class RecordingWindow : public lib::WindowPort {
+class RecordingWindow : public framework::Window {
   public:
     explicit RecordingWindow(State state) : state_(state) {}
 
-    std::optional<bool> is_visible() override {
+    const std::string& label() const override { return label_; }
+    std::optional<bool> is_visible() const override {
         ops.push_back("is_visible");
         if (state_ == State::Unanswered) {
             return std::nullopt;
         }
         return state_ != State::Hidden;
     }
-    void show() override { ops.push_back("show"); }
-    void hide() override { ops.push_back("hide"); }
-    void minimize() override { ops.push_back("minimize"); }
-    void unminimize() override { ops.push_back("unminimize"); }
-    void set_focus() override { ops.push_back("set_focus"); }
-    void set_title(const std::string& title) override { ops.push_back("set_title " + title); }
+    std::optional<bool> is_minimized() const override {
+        ops.push_back("is_minimized");
+        if (state_ == State::Unanswered) {
+            return std::nullopt;
+        }
+        return state_ == State::Minimized;
+    }
+    bool show() override { return record("show"); }
+    bool hide() override { return record("hide"); }
+    bool minimize() override { return record("minimize"); }
+    bool unminimize() override { return record("unminimize"); }
+    bool set_focus() override { return record("set_focus"); }
+    bool set_title(const std::string& title) override { return record("set_title " + title); }
 
-    std::vector<std::string> ops;
+    mutable std::vector<std::string> ops;
 
   private:
+    bool record(std::string op) {
+        ops.push_back(std::move(op));
+        return true;
+    }
+
+    std::string label_ = "main";
     State state_;
 };
 
@@ -60,7 +74,7 @@ struct ExitedDirectly {
 template <class Base>
 class FakeShellOf : public Base {
   public:
-    lib::WindowPort* find_window(std::string_view label) override {
+    framework::Window* find_window(std::string_view label) override {
         lookups.emplace_back(label);
         return window;
     }
@@ -73,7 +87,7 @@ class FakeShellOf : public Base {
     }
     bool tray_host_present() override { return tray_host; }
 
-    lib::WindowPort* window = nullptr;
+    framework::Window* window = nullptr;
     bool loop_alive = true;
     bool tray_host = true;
     std::vector<std::string> lookups;
