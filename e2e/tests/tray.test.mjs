@@ -27,7 +27,7 @@ const title = "Ostrel v0.7.1";
 // machine have displays and instances of their own.
 const worlds = [];
 const newWorld = () => {
-  const world = newWorld();
+  const world = makeWorld();
   worlds.push(world);
   return world;
 };
