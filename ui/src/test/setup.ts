@@ -1,6 +1,5 @@
 import '@testing-library/jest-dom/vitest'
 import { cleanup } from '@testing-library/react'
-import { toast } from 'sonner'
 import { afterEach, beforeAll } from 'vitest'
 import i18n, { setupI18n } from '@/i18n/setup-i18n'
 
@@ -21,8 +20,6 @@ beforeAll(async () => {
 
 afterEach(async () => {
   cleanup()
-  // The toast store outlives the host: a test's toasts would reappear in the next test's host.
-  toast.dismiss()
   await i18n.changeLanguage('en')
   localStorage.clear()
   document.documentElement.className = ''

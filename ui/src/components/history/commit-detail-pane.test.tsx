@@ -7,9 +7,6 @@ import { fakeBridge } from '@/test/fake-bridge'
 import { renderWithToaster } from '@/test/render-with-toaster'
 import { CommitDetailPane } from './commit-detail-pane'
 
-// Many screens' worth of user events; a busy machine needs more than the default five seconds.
-vi.setConfig({ testTimeout: 30_000 })
-
 const repository = { name: 'alpha', path: '/ghq/h/u/alpha' }
 const file = (path: string, status: string, old_path: string | null = null): FileChange => ({
   path,

@@ -6,8 +6,6 @@ import { fakeBridge } from '@/test/fake-bridge'
 import { renderWithToaster } from '@/test/render-with-toaster'
 import { DeleteBranchDialog } from './delete-branch-dialog'
 
-vi.setConfig({ testTimeout: 30_000 })
-
 const repository = { name: 'alpha', path: '/ghq/h/u/alpha' }
 const branch = (name: string, is_current = false): BranchInfo => ({
   name,

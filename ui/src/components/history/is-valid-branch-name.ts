@@ -1,5 +1,6 @@
 // White space as the page's rule counts it: the C0 blanks, the space, and the Unicode spaces.
-const WHITE_SPACE = /[\u0009-\u000d\u0020\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\ufeff]/
+const WHITE_SPACE =
+  /[\u0009-\u000d\u0020\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\ufeff]/
 const REFUSED_CHARACTERS = /[~^:?*[\\\]]/
 
 /**
