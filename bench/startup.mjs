@@ -1,12 +1,19 @@
-// Start-up benchmark: time from process start to the page's first command reply, and the
-// memory of all the program's processes (UI, web and network), median of several runs.
+// Start-up benchmark: the program against a bare web-view window (build/bench/bare_window),
+// run in turn (program, bare, program, bare, ...) so that both see the same machine.
+// Figures per run: time from process start to the page's first command reply, to the first
+// paint of the repository list (the end of the first frame after its rows entered the
+// document; the bare page marks its two-row list the same way), and the proportional set
+// size of every process in the started process's tree, found by pid.
 // Run through bench/startup (it provides the display and the session bus).
-import { spawnSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
 import { resolve } from "node:path";
-import { makeWorld, startDriven, stop, sleep, listeningSockets, repoRoot } from "../e2e/support/app.mjs";
+import { makeWorld, startDriven, stop, sleep, repoRoot } from "../e2e/support/app.mjs";
 
-const runs = Number(process.argv[2] ?? 5);
+const runs = Number(process.argv[2] ?? 7);
+const buildDir = resolve(repoRoot, process.env.BUILD_DIR ?? "build");
+const bareWindow = resolve(buildDir, "bench/bare_window");
+const settleMs = 1000; // the page settles before its memory is read
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -14,57 +21,152 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
-// Proportional set size (shared pages split between sharers) and resident size, in KiB.
-function memoryOf(pid) {
-  const total = { pss: 0, rss: 0, processes: 0 };
-  for (const p of listeningSockets(pid).pids) {
+// `pid` and its descendants, whichever thread started them.
+function processTree(pid) {
+  const pids = [pid];
+  for (let i = 0; i < pids.length; i++) {
+    let tasks = [];
+    try { tasks = readdirSync(`/proc/${pids[i]}/task`); } catch {}
+    for (const task of tasks) {
+      try {
+        const children = readFileSync(`/proc/${pids[i]}/task/${task}/children`, "utf8").trim();
+        if (children) pids.push(...children.split(/\s+/).map(Number));
+      } catch {}
+    }
+  }
+  return pids;
+}
+
+// The role of a process of the tree: the started process itself, or WebKit's helper it is.
+function roleOf(pid, root) {
+  if (pid === root) return "UI";
+  const name = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  if (name.startsWith("WebKitWebProces")) return "web";
+  if (name.startsWith("WebKitNetworkPr")) return "network";
+  return name;
+}
+
+// Proportional set size (shared pages split between sharers) per role, in KiB; and the
+// private total (pages no other process shares), which other programs on the machine move less.
+function memoryOf(root) {
+  const byRole = {};
+  let privateTotal = 0;
+  for (const pid of processTree(root)) {
     try {
-      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
-      total.pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
-      total.rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)[1]);
-      total.processes++;
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+      const role = roleOf(pid, root);
+      byRole[role] = (byRole[role] ?? 0) + Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
+      for (const kind of ["Private_Clean", "Private_Dirty"])
+        privateTotal += Number(new RegExp(`^${kind}:\\s+(\\d+)`, "m").exec(rollup)[1]);
     } catch {}
   }
-  return total;
+  byRole.total = Object.values(byRole).reduce((a, b) => a + b, 0);
+  return { ...byRole, private: privateTotal };
 }
 
-const world = makeWorld();
-const samples = [];
-for (let i = 0; i < runs; i++) {
+const marksScript = `
+  const at = (name) => {
+    const mark = performance.getEntriesByName(name)[0];
+    return mark ? performance.timeOrigin + mark.startTime : null;
+  };
+  const firstReply = at("ostrel:first-reply");
+  const listPainted = at("ostrel:repository-list-painted");
+  const navigated = performance.timeOrigin;
+  return firstReply && listPainted ? { navigated, firstReply, listPainted } : null;`;
+
+// Milliseconds from the process start and from the page's navigation start.
+const timesOf = (marks, started) => ({
+  firstReply: marks.firstReply - started,
+  listPainted: marks.listPainted - started,
+  pageFirstReply: marks.firstReply - marks.navigated,
+  pageListPainted: marks.listPainted - marks.navigated,
+});
+
+async function runProgram(world) {
   const started = Date.now();
   const app = await startDriven(world);
-  // The UI's own first call (check_requirements) marks its reply in the page.
-  const repliedAt = await app.driver.wait(
-    () =>
-      app.driver.executeScript(`
-        const mark = performance.getEntriesByName("ostrel:first-reply")[0];
-        return mark ? performance.timeOrigin + mark.startTime : null;`),
-    15000,
-  );
-  await sleep(1000); // let the page settle before measuring memory
-  const memory = memoryOf(app.child.pid);
-  samples.push({ firstReplyMs: repliedAt - started, ...memory });
-  await app.driver.quit();
-  await stop(app.child);
+  try {
+    const marks = await app.driver.wait(() => app.driver.executeScript(marksScript), 15000);
+    await sleep(settleMs);
+    return {
+      ...timesOf(marks, started),
+      memory: memoryOf(app.child.pid),
+    };
+  } finally {
+    await app.driver.quit().catch(() => {});
+    await stop(app.child);
+  }
 }
 
-// Baseline, same run: the same first command without a window, through the headless
-// dispatcher tool, from process start to its printed reply.
-const invokeTool = resolve(repoRoot, process.env.BUILD_DIR ?? "build", "tools/ostrel-invoke");
-const baseline = [];
+async function runBare(env) {
+  const started = Date.now();
+  const child = spawn(bareWindow, [], { env, stdio: ["ignore", "pipe", "inherit"] });
+  const exited = new Promise((done) => child.once("exit", done));
+  try {
+    const line = await new Promise((done, fail) => {
+      let text = "";
+      const timer = setTimeout(() => fail(new Error("the bare window reported nothing")), 15000);
+      child.stdout.on("data", (d) => {
+        text += d;
+        if (text.includes("\n")) { clearTimeout(timer); done(text.split("\n")[0]); }
+      });
+      child.once("exit", () => fail(new Error("the bare window ended before reporting")));
+    });
+    const marks = JSON.parse(line);
+    await sleep(settleMs);
+    return {
+      ...timesOf(marks, started),
+      memory: memoryOf(child.pid),
+    };
+  } finally {
+    if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+    await exited;
+  }
+}
+
+const loadBefore = execFileSync("uptime", { encoding: "utf8" }).trim();
+const world = makeWorld();
+const program = [];
+const bare = [];
 for (let i = 0; i < runs; i++) {
-  const started = performance.now();
-  const run = spawnSync(invokeTool, ["check_requirements"], { env: world.env, encoding: "utf8" });
-  if (run.status !== 0) throw new Error(`baseline failed: ${run.stdout}${run.stderr}`);
-  baseline.push(performance.now() - started);
+  program.push(await runProgram(world));
+  bare.push(await runBare(world.env));
 }
 
-const mib = (kib) => (kib / 1024).toFixed(1);
-console.log(`start-up of ${process.env.OSTREL_BIN ?? "build/src/ostrel"}, ${runs} runs`);
-console.log("run  first reply (ms)  PSS (MiB)  RSS (MiB)  processes");
-samples.forEach((s, i) =>
-  console.log(`${String(i + 1).padStart(3)}  ${s.firstReplyMs.toFixed(0).padStart(16)}  ${mib(s.pss).padStart(9)}  ${mib(s.rss).padStart(9)}  ${String(s.processes).padStart(9)}`));
-console.log(`median  first reply ${median(samples.map((s) => s.firstReplyMs)).toFixed(0)} ms, ` +
-  `PSS ${mib(median(samples.map((s) => s.pss)))} MiB, RSS ${mib(median(samples.map((s) => s.rss)))} MiB`);
-console.log(`baseline: the same first command headless (ostrel-invoke check_requirements), ` +
-  `median ${median(baseline).toFixed(0)} ms`);
+const load = execFileSync("uptime", { encoding: "utf8" }).trim();
+const mib = (kib) => kib / 1024;
+const rows = [
+  ["first reply (ms)", (s) => s.firstReply],
+  ["first list paint (ms)", (s) => s.listPainted],
+  ["  navigation to reply (ms)", (s) => s.pageFirstReply],
+  ["  navigation to paint (ms)", (s) => s.pageListPainted],
+  ["PSS total (MiB)", (s) => mib(s.memory.total)],
+  ["PSS UI process (MiB)", (s) => mib(s.memory.UI ?? 0)],
+  ["PSS web process (MiB)", (s) => mib(s.memory.web ?? 0)],
+  ["PSS network process (MiB)", (s) => mib(s.memory.network ?? 0)],
+  ["private total (MiB)", (s) => mib(s.memory.private)],
+];
+console.log(`start-up: ${process.env.OSTREL_BIN ?? "build/src/ostrel"} against ${bareWindow}, ` +
+  `${runs} interleaved pairs`);
+console.log(`load before: ${loadBefore}`);
+console.log(`load after:  ${load}`);
+console.log(`${"".padEnd(27)}${"program".padStart(9)}${"bare".padStart(9)}  ratio (median of pairs; min-max)`);
+for (const [label, pick] of rows) {
+  const ratios = program.map((s, i) => pick(s) / pick(bare[i]));
+  console.log(
+    `${label.padEnd(27)}${median(program.map(pick)).toFixed(1).padStart(9)}` +
+      `${median(bare.map(pick)).toFixed(1).padStart(9)}  ${median(ratios).toFixed(3)} ` +
+      `(${Math.min(...ratios).toFixed(3)}-${Math.max(...ratios).toFixed(3)})`,
+  );
+}
+const others = new Set(program.flatMap((s) => Object.keys(s.memory)));
+for (const role of ["total", "UI", "web", "network", "private"]) others.delete(role);
+if (others.size) console.log(`other processes in the program's tree: ${[...others].join(", ")}`);
+console.log("with 10k commits in the history view: not yet measurable (the history view has not landed)");
+console.log("runs (program | bare): first reply, list paint ms; PSS MiB");
+program.forEach((s, i) => {
+  const b = bare[i];
+  console.log(`${String(i + 1).padStart(3)}  ${s.firstReply.toFixed(0)}, ${s.listPainted.toFixed(0)}; ` +
+    `${mib(s.memory.total).toFixed(1)}  |  ${b.firstReply.toFixed(0)}, ${b.listPainted.toFixed(0)}; ` +
+    `${mib(b.memory.total).toFixed(1)}`);
+});

@@ -17,7 +17,8 @@ void answer(WebKitURISchemeRequest* request, gpointer user_data) {
         return;
     }
     const auto length = static_cast<gint64>(served->bytes.size());
-    GBytes* bytes = g_bytes_new(served->bytes.data(), served->bytes.size());
+    // The embedded files live as long as the program: handed over without a copy.
+    GBytes* bytes = g_bytes_new_static(served->bytes.data(), served->bytes.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
     webkit_uri_scheme_response_set_status(response, 200, nullptr);

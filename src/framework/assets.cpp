@@ -1,9 +1,6 @@
 #include "framework/assets.h"
 
-#include <brotli/decode.h>
-
 #include <array>
-#include <cstdint>
 #include <utility>
 
 namespace ostrel::framework {
@@ -25,11 +22,11 @@ std::vector<std::string_view> AssetSet::paths() const {
     return out;
 }
 
-std::optional<std::string> AssetSet::get(std::string_view path) const {
+std::optional<std::string_view> AssetSet::get(std::string_view path) const {
     const AssetEntry* entry = find(path);
     if (!entry)
         return std::nullopt;
-    return decompress(*entry);
+    return entry->bytes();
 }
 
 std::vector<std::string_view> AssetSet::inline_digests(std::string_view page) const {
@@ -37,17 +34,6 @@ std::vector<std::string_view> AssetSet::inline_digests(std::string_view page) co
     for (const InlineScriptDigest& d : embedded_.inline_digests)
         if (d.page == page)
             out.push_back(d.digest);
-    return out;
-}
-
-std::optional<std::string> decompress(const AssetEntry& entry) {
-    std::string out(entry.original_size, '\0');
-    std::size_t decoded = out.size();
-    auto* buffer = reinterpret_cast<std::uint8_t*>(out.data());
-    if (BrotliDecoderDecompress(entry.size, entry.data, &decoded, buffer) !=
-            BROTLI_DECODER_RESULT_SUCCESS ||
-        decoded != entry.original_size)
-        return std::nullopt;
     return out;
 }
 
@@ -72,10 +58,7 @@ std::optional<ServedAsset> serve_asset(const AssetSet& assets, std::string_view 
     const AssetEntry* entry = resolve(assets, path);
     if (!entry)
         return std::nullopt;
-    std::optional<std::string> bytes = decompress(*entry);
-    if (!bytes)
-        return std::nullopt;
-    ServedAsset served{std::string(entry->path), std::move(*bytes), content_type_for(entry->path),
+    ServedAsset served{std::string(entry->path), entry->bytes(), content_type_for(entry->path),
                        std::nullopt};
     if (ends_with(entry->path, ".html")) {
         std::vector<std::string_view> digests(assets.script_digests().begin(),

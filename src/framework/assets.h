@@ -10,12 +10,14 @@
 
 namespace ostrel::framework {
 
-// One embedded file: its path under the page's origin and its brotli-compressed bytes.
+// One embedded file: its path under the page's origin and its bytes as the page receives them.
+// Stored uncompressed: served straight from the executable, nothing is decoded or copied.
 struct AssetEntry {
     std::string_view path;
     const unsigned char* data;
     std::size_t size;
-    std::size_t original_size;
+
+    std::string_view bytes() const { return {reinterpret_cast<const char*>(data), size}; }
 };
 
 // A content-security-policy source expression for an inline script of one HTML page.
@@ -41,8 +43,8 @@ class AssetSet {
 
     const AssetEntry* find(std::string_view path) const;
     std::vector<std::string_view> paths() const;
-    // The decompressed bytes of the file at exactly `path`.
-    std::optional<std::string> get(std::string_view path) const;
+    // The bytes of the file at exactly `path`.
+    std::optional<std::string_view> get(std::string_view path) const;
     std::span<const std::string_view> script_digests() const { return embedded_.script_digests; }
     std::vector<std::string_view> inline_digests(std::string_view page) const;
 
@@ -53,8 +55,8 @@ class AssetSet {
 
 // A file as the page receives it.
 struct ServedAsset {
-    std::string path;  // the entry that answered
-    std::string bytes;
+    std::string path;        // the entry that answered
+    std::string_view bytes;  // the embedded bytes themselves, alive as long as the program
     std::string content_type;
     std::optional<std::string> content_security_policy;  // on HTML only
 };
@@ -68,8 +70,5 @@ std::string content_type_for(std::string_view path);
 
 // `csp` with `digests` appended to its script-src directive.
 std::string csp_with_digests(std::string_view csp, const std::vector<std::string_view>& digests);
-
-// Brotli-decompresses one entry; absent when the bytes do not decode.
-std::optional<std::string> decompress(const AssetEntry& entry);
 
 }  // namespace ostrel::framework

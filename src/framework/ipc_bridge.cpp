@@ -33,11 +33,11 @@ class ReplyChannel {
         if (sent_)
             return;
         sent_ = true;
-        nlohmann::ordered_json envelope;
-        envelope["ok"] = ok;
-        envelope[ok ? "value" : "error"] = value;
-        const std::string text =
-            envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        // The envelope is written around the value's own text: copying the value into an
+        // envelope object first would build the whole reply twice.
+        std::string text = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+        text += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text += '}';
         // Sent as text and parsed in the page: handing over a built object lets the engine
         // reorder a record's keys on the way, and records promise their key order.
         JSCValue* js = jsc_value_new_string(context_, text.c_str());

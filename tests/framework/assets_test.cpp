@@ -1,4 +1,3 @@
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,24 +15,14 @@ constexpr const char* kCsp =
     "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
     "script-src 'self'";
 
-// A small set compressed the way the build does it.
+// A small set laid out the way the build writes it.
 class SmallSet {
   public:
     explicit SmallSet(std::vector<std::pair<std::string, std::string>> files)
         : files_(std::move(files)) {
-        for (const auto& [path, bytes] : files_) {
-            std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
-            std::size_t size = out.size();
-            BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                                  reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
-                                  reinterpret_cast<std::uint8_t*>(out.data()));
-            out.resize(size);
-            compressed_.push_back(std::move(out));
-        }
-        for (std::size_t i = 0; i < files_.size(); ++i)
-            entries_.push_back({files_[i].first,
-                                reinterpret_cast<const unsigned char*>(compressed_[i].data()),
-                                compressed_[i].size(), files_[i].second.size()});
+        for (const auto& [path, bytes] : files_)
+            entries_.push_back(
+                {path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
         embedded_ = {entries_, digests_, inline_};
     }
     EmbeddedAssets& embedded() { return embedded_; }
@@ -42,7 +31,6 @@ class SmallSet {
 
   private:
     std::vector<std::pair<std::string, std::string>> files_;
-    std::vector<std::string> compressed_;
     std::vector<AssetEntry> entries_;
     EmbeddedAssets embedded_;
 };
@@ -102,11 +90,6 @@ TEST(AssetsTest, ContentTypesFollowTheExtension) {
     EXPECT_EQ(content_type_for("/x.woff2"), "font/woff2");
     EXPECT_EQ(content_type_for("/x.json"), "application/json");
     EXPECT_EQ(content_type_for("/noextension"), "application/octet-stream");
-}
-
-TEST(AssetsTest, ACorruptEntryDoesNotDecode) {
-    static const unsigned char garbage[] = {1, 2, 3, 4};
-    EXPECT_FALSE(decompress({"/x", garbage, sizeof garbage, 10}));
 }
 
 TEST(AssetsTest, TheEmbeddedUiServesItsPageAndMatchingScriptDigests) {

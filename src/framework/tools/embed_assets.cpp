@@ -1,8 +1,7 @@
-// Build step: compresses every file of the front-end output folder with brotli into a C++
-// source, with the SHA-256 digests of the script files and of the pages' inline scripts.
+// Build step: writes every file of the front-end output folder into a C++ source, as it is
+// (served without decoding or copying), with the SHA-256 digests of the script files and of
+// the pages' inline scripts.
 // Usage: ostrel-embed-assets <folder> <output.cpp>
-#include <brotli/encode.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,25 +21,11 @@ namespace {
 struct File {
     std::string path;  // "/assets/x.js"
     std::string bytes;
-    std::string compressed;
 };
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string brotli(const std::string& bytes) {
-    std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
-    std::size_t size = out.size();
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                               bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                               &size, reinterpret_cast<std::uint8_t*>(out.data()))) {
-        std::fprintf(stderr, "brotli compression failed\n");
-        std::exit(1);
-    }
-    out.resize(size);
-    return out;
 }
 
 bool has_suffix(const std::string& text, const std::string& suffix) {
@@ -97,7 +82,7 @@ int main(int argc, char** argv) {
             if (item.is_regular_file()) {
                 std::string bytes = read_file(item.path());
                 std::string path = "/" + fs::relative(item.path(), root).generic_string();
-                files.push_back({path, bytes, brotli(bytes)});
+                files.push_back({path, bytes});
             }
     std::sort(files.begin(), files.end(),
               [](const File& a, const File& b) { return a.path < b.path; });
@@ -107,14 +92,13 @@ int main(int argc, char** argv) {
            "#include \"framework/assets.h\"\n\nnamespace ostrel::framework {\nnamespace {\n";
     for (std::size_t i = 0; i < files.size(); ++i) {
         out << "const unsigned char kFile" << i << "[] = {\n";
-        write_bytes(out, files[i].compressed);
-        out << "};\n";
+        write_bytes(out, files[i].bytes);
+        out << (files[i].bytes.empty() ? "0};\n" : "};\n");  // an empty file still needs an array
     }
     std::vector<std::string> entries, script_digests, inline_digests;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const File& f = files[i];
-        entries.push_back("{" + string_literal(f.path) + ", kFile" + std::to_string(i) +
-                          ", sizeof kFile" + std::to_string(i) + ", " +
+        entries.push_back("{" + string_literal(f.path) + ", kFile" + std::to_string(i) + ", " +
                           std::to_string(f.bytes.size()) + "}");
         if (has_suffix(f.path, ".js") || has_suffix(f.path, ".mjs"))
             script_digests.push_back(string_literal(sha256_source(f.bytes)));

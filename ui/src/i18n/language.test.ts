@@ -48,6 +48,19 @@ describe('language at start', () => {
     expect(localStorage.getItem('i18nextLng')).toBe('de')
   })
 
+  it.each([
+    ['en-US', 'en', 'ja'],
+    ['ja-JP', 'ja', 'en'],
+  ])('a web view preferring %s reads the %s table only, %s when it is picked', async (preferred, used, other) => {
+    stubBrowserLanguages(preferred)
+    const i18n = await startPage()
+    expect(i18n.hasResourceBundle(used, 'translation')).toBe(true)
+    expect(i18n.hasResourceBundle(other, 'translation')).toBe(false)
+    await i18n.changeLanguage(other)
+    expect(i18n.hasResourceBundle(other, 'translation')).toBe(true)
+    expect(i18n.t('sidebar.repositories')).toBe(other === 'ja' ? 'リポジトリ' : 'Repositories')
+  })
+
   it('fills placeholders unchanged, without escaping and without plural forms', async () => {
     stubBrowserLanguages('en')
     const i18n = await startPage()

@@ -58,6 +58,20 @@ describe('RepositorySidebar', () => {
     expect(screen.getByText('No repositories found.')).toBeInTheDocument()
   })
 
+  it('keeps out-of-sight rows out of the document and reaches any of them through the filter', async () => {
+    const many = Array.from({ length: 500 }, (_, i) => ({
+      name: `repo-${String(i).padStart(3, '0')}`,
+      path: `/ghq/h/u/repo-${i}`,
+    }))
+    const { onSelect } = renderSidebar(many)
+    expect(entryNames().length).toBeLessThan(50)
+    expect(entryNames()[0]).toBe('repo-000')
+    await userEvent.type(screen.getByPlaceholderText('Search...'), '499')
+    expect(entryNames()).toEqual(['repo-499'])
+    await userEvent.click(screen.getByRole('button', { name: 'repo-499' }))
+    expect(onSelect).toHaveBeenCalledWith(many[499])
+  })
+
   it('highlights nothing when the selected repository is filtered out', async () => {
     renderSidebar([alpha, beta], beta.path)
     await userEvent.type(screen.getByPlaceholderText('Search...'), 'alp')

@@ -1,5 +1,6 @@
+import { useVirtualizer } from '@tanstack/react-virtual'
 import { FolderGit2Icon, RefreshCwIcon, SearchIcon } from 'lucide-react'
-import { useMemo, useState } from 'react'
+import { useMemo, useRef, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { Button } from '@/components/ui/button'
 import { Input } from '@/components/ui/input'
@@ -9,6 +10,12 @@ import type { RepositoryInfo } from '@/lib/repository-info'
 import { filterRepositories } from './filter-repositories'
 import { LanguageToggle } from './language-toggle'
 import { ThemeToggle } from './theme-toggle'
+import { useMarkFirstListPaint } from './use-mark-first-list-paint'
+
+// Rows are h-9 (36 px), 4 px apart, with 8 px around the list.
+const ROW_HEIGHT = 36
+const ROW_GAP = 4
+const LIST_PADDING = 8
 
 interface RepositorySidebarProps {
   repositories: RepositoryInfo[]
@@ -29,6 +36,19 @@ export function RepositorySidebar({
     () => filterRepositories(repositories, searchText),
     [repositories, searchText],
   )
+  useMarkFirstListPaint(shown.length > 0)
+  // Only the rows in sight (and a few beyond, so that Tab reaches the next one) are in the document.
+  const viewportRef = useRef<HTMLDivElement>(null)
+  const rows = useVirtualizer({
+    count: shown.length,
+    getScrollElement: () => viewportRef.current,
+    estimateSize: () => ROW_HEIGHT,
+    gap: ROW_GAP,
+    paddingStart: LIST_PADDING,
+    paddingEnd: LIST_PADDING,
+    overscan: 8,
+    getItemKey: (index) => shown[index].path,
+  })
 
   return (
     <div className="bg-muted/30 flex h-full w-64 flex-col border-r">
@@ -53,21 +73,25 @@ export function RepositorySidebar({
           />
         </div>
       </div>
-      <ScrollArea className="min-h-0 flex-1">
-        <div className="flex flex-col gap-1 p-2">
-          {shown.length === 0 ? (
+      <ScrollArea className="min-h-0 flex-1" viewportRef={viewportRef}>
+        {shown.length === 0 ? (
+          <div className="p-2">
             <p className="text-muted-foreground p-4 text-center text-sm">{t('sidebar.no_repos')}</p>
-          ) : (
-            shown.map((repo) => {
+          </div>
+        ) : (
+          <div className="relative w-full" style={{ height: rows.getTotalSize() }}>
+            {rows.getVirtualItems().map((row) => {
+              const repo = shown[row.index]
               const selected = repo.path === selectedRepoPath
               return (
                 <button
-                  key={repo.path}
+                  key={row.key}
                   type="button"
                   aria-current={selected || undefined}
                   onClick={() => onSelect(repo)}
+                  style={{ transform: `translateY(${row.start}px)` }}
                   className={mergeClasses(
-                    'flex w-full items-center gap-2 rounded-md px-3 py-2 text-left text-sm transition-colors',
+                    'absolute inset-x-2 top-0 flex h-9 items-center gap-2 rounded-md px-3 py-2 text-left text-sm transition-colors',
                     selected ? 'bg-primary text-primary-foreground' : 'hover:bg-muted',
                   )}
                 >
@@ -80,9 +104,9 @@ export function RepositorySidebar({
                   <span className="min-w-0 truncate">{repo.name}</span>
                 </button>
               )
-            })
-          )}
-        </div>
+            })}
+          </div>
+        )}
       </ScrollArea>
     </div>
   )
