@@ -38,7 +38,7 @@ async function loadLayout() {
 }
 
 const { layoutCommitGraph, createCommitGraphLayout, appendCommitGraphPage } = await loadLayout();
-const repo = ensureHistoryRepo(Math.max(...SIZES) + 6 * PAGE);
+const repo = ensureHistoryRepo();
 const history = readHistory(repo);
 const time = (work) => {
   const start = performance.now();

@@ -8,9 +8,12 @@ import { fileURLToPath } from "node:url";
 export const repoRoot = resolve(fileURLToPath(import.meta.url), "../..");
 export const buildDir = resolve(repoRoot, process.env.BUILD_DIR ?? "build");
 
-export function ensureHistoryRepo(commits, repo = resolve(buildDir, "bench/ui-history-repo")) {
+// Enough for 50,000 loaded commits and a few further pages.
+export const HISTORY_COMMITS = 50600;
+
+export function ensureHistoryRepo(repo = resolve(buildDir, "bench/ui-history-repo")) {
   execFileSync(resolve(buildDir, "bench/commit_log_bench"),
-    ["--generate-only", "--commits", String(commits), "--repo", repo], { stdio: "inherit" });
+    ["--generate-only", "--commits", String(HISTORY_COMMITS), "--repo", repo], { stdio: "inherit" });
   return repo;
 }
 

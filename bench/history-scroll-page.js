@@ -43,63 +43,24 @@
     return loaded();
   }
 
-  // The main thread's busy time, read from a stream of empty tasks: between two of them something
-  // else ran. A stretch that holds a frame's start counts as script up to the frame and as
-  // rendering (frame callbacks, style, layout, paint) after it.
-  function busyProbe() {
-    const beats = [];
-    const frames = [];
-    let running = true;
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      beats.push(performance.now());
-      if (running) channel.port2.postMessage(0);
-    };
-    const tick = () => {
-      frames.push(performance.now());
-      if (running) requestAnimationFrame(tick);
-    };
-    channel.port2.postMessage(0);
-    requestAnimationFrame(tick);
-    return {
-      stop(from, to, quietMs = 0.25) {
-        running = false;
-        let script = 0, render = 0, longest = 0;
-        let f = 0;
-        for (let i = 1; i < beats.length; i++) {
-          const [start, end] = [beats[i - 1], beats[i]];
-          if (end <= from || start >= to || end - start < quietMs) continue;
-          while (f < frames.length && frames[f] < start) f++;
-          const frameStart = f < frames.length && frames[f] < end ? frames[f] : end;
-          script += frameStart - start;
-          render += end - frameStart;
-          longest = Math.max(longest, end - start);
-        }
-        return { script, render, longest };
-      },
-    };
-  }
-
-  // One page appended by a scroll to the end: script and rendering time on the main thread, and
-  // the time from the scroll event to the frame that shows the new rows.
+  // One page appended by a scroll to the end: the time from the scroll event to the frame that
+  // shows the new rows. (The benchmark reads the main thread's CPU time around this call.)
   async function measureAppend() {
     const before = loaded();
     await frame();
     await frame();
-    const probe = busyProbe();
     let scrolledAt = null;
     viewport().addEventListener("scroll", () => (scrolledAt ??= performance.now()), { once: true });
     const page = grown(before, 120000);
     viewport().scrollTop = viewport().scrollHeight;
     const domAt = await page;
     const paintedAt = await afterNextPaint();
-    const busy = probe.stop(scrolledAt, paintedAt);
-    return { before, after: loaded(), scrollToPainted: paintedAt - scrolledAt, scrollToDom: domAt - scrolledAt, ...busy };
+    return { before, after: loaded(), scrollToPainted: paintedAt - scrolledAt, scrollToDom: domAt - scrolledAt };
   }
 
   // Frame times while the list scrolls down by `pxPerFrame` each frame for `durationMs`.
-  async function scrollFrames(pxPerFrame, durationMs, fromTop) {
-    const v = viewport();
+  async function scrollFrames(pxPerFrame, durationMs, fromTop, scroller = viewport()) {
+    const v = scroller;
     v.scrollTop = fromTop;
     await frame();
     await frame();
@@ -114,14 +75,85 @@
       requestAnimationFrame(step);
     });
     const deltas = stamps.slice(1).map((t, i) => t - stamps[i]);
-    return { deltas, travelled: v.scrollTop - fromTop, rows: loaded() };
+    return { deltas, travelled: v.scrollTop - fromTop };
   }
 
-  async function commandRoundTrip(targetPath, skip) {
+  // The baseline of an append's scroll: the same jump of 100 rows far from the end, where it
+  // loads nothing. `prepareJump` puts the list in place first, outside the timed call.
+  async function prepareJump() {
+    viewport().scrollTop = Math.floor(viewport().scrollHeight / 2);
+    await frame();
+    await frame();
+  }
+  // Back to where a page leaves the list: its rows below the viewport's end.
+  async function backToEnd() {
+    viewport().scrollTop = viewport().scrollHeight - viewport().clientHeight - 100 * ROW;
+    await frame();
+    await frame();
+  }
+  async function measureJump() {
+    let scrolledAt = null;
+    viewport().addEventListener("scroll", () => (scrolledAt ??= performance.now()), { once: true });
+    viewport().scrollTop += 100 * ROW;
+    const paintedAt = await afterNextPaint();
+    await frame();
+    return { scrollToPainted: paintedAt - scrolledAt };
+  }
+
+  // The baseline of an append: the same page request made from the page without the view.
+  async function measureBareRequest(targetPath, skip) {
+    await frame();
+    await frame();
     const start = performance.now();
     await window.__OSTREL__.invoke("get_commit_log", { targetPath, maxCount: 100, skip });
-    return performance.now() - start;
+    const roundTrip = performance.now() - start;
+    await afterNextPaint();
+    return { roundTrip };
   }
 
-  window.__historyBench = { loaded, loadUntil, measureAppend, scrollFrames, commandRoundTrip };
+  // The engine's own cost of scrolling: a plain list of static rows like the commit rows (all in
+  // the document, no script), laid over the commit list's viewport and scrolled the same way.
+  async function plainScrollFrames(pxPerFrame, durationMs) {
+    const rect = viewport().getBoundingClientRect();
+    const plain = document.createElement("div");
+    Object.assign(plain.style, {
+      position: "fixed", left: `${rect.left}px`, top: `${rect.top}px`, width: `${rect.width}px`,
+      height: `${rect.height}px`, overflow: "auto", zIndex: 1000,
+    });
+    plain.className = "bg-background text-sm";
+    const row = (i) =>
+      `<div style="height:${ROW}px;display:grid;grid-template-columns:48px 5rem 1fr 8rem 6rem;` +
+      `gap:1rem;padding:0 1rem;align-items:center"><span></span><code>${(i * 2654435761 >>> 0).toString(16)}</code>` +
+      `<span style="overflow:hidden;white-space:nowrap;text-overflow:ellipsis">Commit message number ${i} of the plain list</span>` +
+      `<span class="text-muted-foreground text-xs">Bench Author</span><span class="text-muted-foreground text-xs">2024-05-01</span></div>`;
+    plain.innerHTML = Array.from({ length: 3000 }, (_, i) => row(i)).join("");
+    document.body.append(plain);
+    try {
+      return await scrollFrames(pxPerFrame, durationMs, 0, plain);
+    } finally {
+      plain.remove();
+    }
+  }
+
+  // The baseline of scrolling: frame times of the same page standing still.
+  async function idleFrames(durationMs) {
+    const stamps = [];
+    await new Promise((done) => {
+      const step = (now) => {
+        stamps.push(now);
+        if (now - stamps[0] >= durationMs) return done();
+        requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
+    return { deltas: stamps.slice(1).map((t, i) => t - stamps[i]) };
+  }
+
+  // Flips the graph toggle of the history view (the button titled "Toggle Graph").
+  async function toggleGraph() {
+    document.querySelector('button[title="Toggle Graph"]').click();
+    await afterNextPaint();
+  }
+
+  window.__historyBench = { toggleGraph, plainScrollFrames, prepareJump, measureJump, backToEnd, loaded, loadUntil, measureAppend, scrollFrames, measureBareRequest, idleFrames };
 })();
