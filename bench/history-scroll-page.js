@@ -64,6 +64,14 @@
     v.scrollTop = fromTop;
     await frame();
     await frame();
+    // Script run by the scroll events themselves: from a capturing listener on the window, which
+    // runs first, to a listener on the viewport added after the page's own, which runs last.
+    let eventStart = 0;
+    let eventScript = 0;
+    const first = (event) => event.target === v && (eventStart = performance.now());
+    const last = () => (eventScript += performance.now() - eventStart);
+    window.addEventListener("scroll", first, true);
+    v.addEventListener("scroll", last);
     const stamps = [];
     await new Promise((done) => {
       const step = (now) => {
@@ -74,8 +82,10 @@
       };
       requestAnimationFrame(step);
     });
+    window.removeEventListener("scroll", first, true);
+    v.removeEventListener("scroll", last);
     const deltas = stamps.slice(1).map((t, i) => t - stamps[i]);
-    return { deltas, travelled: v.scrollTop - fromTop };
+    return { deltas, travelled: v.scrollTop - fromTop, eventScript };
   }
 
   // The baseline of an append's scroll: the same jump of 100 rows far from the end, where it

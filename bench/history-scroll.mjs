@@ -10,9 +10,9 @@
 // - scrolling: frame times and main-thread CPU per frame, beside the page standing still.
 // Run through bench/history-scroll (it provides the display and the session bus).
 import { execFileSync } from "node:child_process";
-import { readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { listeningSockets, makeWorld, startDriven, stop } from "../e2e/support/app.mjs";
+import { listeningSockets, makeWorld, repoRoot, startDriven, stop } from "../e2e/support/app.mjs";
 import { ensureHistoryRepo, median } from "./history-repo.mjs";
 
 const SIZES = process.argv.length > 2 ? process.argv.slice(2).map(Number) : [1000, 10000, 50000];
@@ -69,6 +69,10 @@ try {
     60000,
   );
   await driver.executeScript(readFileSync(new URL("./history-scroll-page.js", import.meta.url), "utf8"));
+  // What was measured, to look at: the first page with its graph.
+  const shots = join(repoRoot, "artifacts", "bench");
+  mkdirSync(shots, { recursive: true });
+  writeFileSync(join(shots, "history-scroll.png"), await driver.takeScreenshot(), "base64");
   const web = webProcessOf(app.child.pid);
   const mainCpu = () => threadCpuMs(web, web);
   // Runs `call` in the page and adds the web page's main-thread and whole-process CPU ms to its result.
@@ -103,12 +107,13 @@ try {
       `the page request's own round trip ${ms(pick(bare, "roundTrip"))} ms)`);
 
     const rows = await inPage("window.__historyBench.loaded()");
-    const frameLine = (what, { deltas, mainCpu: cpu }) => {
+    const frameLine = (what, { deltas, mainCpu: cpu, eventScript }) => {
       const fps = (deltas.length * 1000) / deltas.reduce((x, y) => x + y, 0);
       const late = deltas.filter((d) => d > 25).length;
       console.log(`  ${what}: ${fps.toFixed(1)} fps; frame ms median ${ms(median(deltas))}, ` +
         `p95 ${ms(percentile(deltas, 0.95))}, max ${ms(Math.max(...deltas))}; ` +
-        `${late} of ${deltas.length} frames over 25 ms; main thread CPU ${ms(cpu / deltas.length)} ms a frame`);
+        `${late} of ${deltas.length} frames over 25 ms; main thread CPU ${ms(cpu / deltas.length)} ms a frame` +
+        (eventScript === undefined ? "" : ` (script in the scroll events ${ms(eventScript / deltas.length)} ms)`));
     };
     for (const speed of SPEEDS) {
       const run = await withCpu(`window.__historyBench.scrollFrames(${speed}, ${SCROLL_MS}, 0)`);
