@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include <gtk/gtk.h>
@@ -9,6 +11,7 @@
 #include "framework/asset_scheme.h"
 #include "framework/fatal.h"
 #include "framework/ipc_bridge.h"
+#include "framework/plugins/builtin_plugins.h"
 #include "framework/relaunch.h"
 #include "framework/web_window.h"
 
@@ -209,7 +212,17 @@ std::unique_ptr<App> Builder::build(AppContext context, std::string& error) {
         error = "cannot open the display";
         return nullptr;
     }
-    auto app = std::make_unique<App>(std::move(context), std::move(plugins_), std::move(hooks_));
+    // The built-in plugins come first; a program plugin of the same name replaces one.
+    std::vector<std::unique_ptr<Plugin>> plugins = builtin_plugins();
+    for (auto& plugin : plugins_) {
+        auto same = std::find_if(plugins.begin(), plugins.end(),
+                                 [&](const auto& p) { return p->name() == plugin->name(); });
+        if (same != plugins.end())
+            *same = std::move(plugin);
+        else
+            plugins.push_back(std::move(plugin));
+    }
+    auto app = std::make_unique<App>(std::move(context), std::move(plugins), std::move(hooks_));
     if (auto failure = app->start_plugins()) {
         error = *failure;
         return nullptr;
