@@ -216,9 +216,11 @@ class InProcess : public SingleInstanceTest {
         return std::string(reinterpret_cast<const char*>(header), sizeof(header)) + data;
     }
     std::vector<std::string> received;
-    SingleInstanceGuard guard{paths(),
-                              [this](const SecondStart& s) { received.push_back(s.folder); },
-                              std::chrono::milliseconds(300)};
+    SingleInstanceGuard guard{
+        paths(), [this](const SecondStart& s) { received.push_back(s.folder); }, kLimit};
+    // Long enough for the twenty connections below to be made well within it, even on a
+    // busy machine.
+    static constexpr std::chrono::milliseconds kLimit{2000};
 };
 
 TEST_F(InProcess, StalledAndSurplusConnectionsAreClosedAndTheGuardStillReceives) {
@@ -230,12 +232,26 @@ TEST_F(InProcess, StalledAndSurplusConnectionsAreClosedAndTheGuardStillReceives)
         ASSERT_EQ(send(clients.back(), "\x07\x06", 2, MSG_NOSIGNAL), 2);
         turn_loop_for(std::chrono::milliseconds(5));
     }
-    const auto closed = [&] {
-        return std::count_if(clients.begin(), clients.end(), closed_by_guard);
+    std::vector<bool> seen_closed(clients.size(), false);
+    const auto newly_closed = [&] {
+        long count = 0;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (!seen_closed[i] && closed_by_guard(clients[i])) {
+                seen_closed[i] = true;
+                ++count;
+            }
+        }
+        return count;
     };
-    EXPECT_EQ(closed(), 20 - static_cast<long>(kMaxConnections));  // the surplus, at once
-    turn_loop_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(closed(), 20);  // the rest once their time is up
+    long closed = newly_closed();
+    EXPECT_EQ(closed, 20 - static_cast<long>(kMaxConnections));  // the surplus, at once
+    const auto stalled_since = Clock::now();
+    for (const auto until = stalled_since + kLimit * 3; closed < 20 && Clock::now() < until;) {
+        turn_loop_for(std::chrono::milliseconds(20));
+        closed += newly_closed();
+    }
+    EXPECT_EQ(closed, 20);  // the rest once their time is up, not before
+    EXPECT_GT(Clock::now() - stalled_since, kLimit / 2);
 
     const int sender = connect_client();
     const std::string message = hand_over(std::string("/second\0arg", 11));
