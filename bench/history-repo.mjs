@@ -9,7 +9,7 @@ export const repoRoot = resolve(fileURLToPath(import.meta.url), "../..");
 export const buildDir = resolve(repoRoot, process.env.BUILD_DIR ?? "build");
 
 // Enough for 50,000 loaded commits and the pages that bench/history-scroll appends after them.
-export const HISTORY_COMMITS = 51200;
+export const HISTORY_COMMITS = 52200;
 
 export function ensureHistoryRepo(repo = resolve(buildDir, "bench/ui-history-repo")) {
   execFileSync(resolve(buildDir, "bench/commit_log_bench"),

@@ -31,6 +31,34 @@
       observer.observe(list(), { attributes: true, attributeFilter: ["style"] });
     });
 
+  // The script that handles a page's reply: the reply's task (its parse and the view's state
+  // update) and the render task that puts the rows into the document, whose end a mutation
+  // observer marks. A stream of empty tasks runs meanwhile: the page is idle while the program
+  // answers, so the last empty task before the reply's task and the one between the two tasks
+  // mark where each began. Wall time: a busy machine can lengthen it.
+  async function measureAppendScript() {
+    const before = loaded();
+    await frame();
+    await frame();
+    const beats = [];
+    let running = true;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      beats.push(performance.now());
+      if (running) channel.port2.postMessage(0);
+    };
+    const page = grown(before, 120000);
+    viewport().scrollTop = viewport().scrollHeight;
+    channel.port2.postMessage(0);
+    const domAt = await page;
+    running = false;
+    const k = beats.findLastIndex((beat) => beat < domAt);
+    const renderTask = domAt - beats[k];
+    const replyTask = beats[k] - beats[k - 1];
+    await afterNextPaint();
+    return { before, replyTask, renderTask, script: replyTask + renderTask };
+  }
+
   // Scrolls to the end until `target` rows are loaded, as a user paging down would.
   async function loadUntil(target) {
     while (loaded() < target) {
@@ -165,5 +193,5 @@
     await afterNextPaint();
   }
 
-  window.__historyBench = { toggleGraph, plainScrollFrames, prepareJump, measureJump, backToEnd, loaded, loadUntil, measureAppend, scrollFrames, measureBareRequest, idleFrames };
+  window.__historyBench = { measureAppendScript, toggleGraph, plainScrollFrames, prepareJump, measureJump, backToEnd, loaded, loadUntil, measureAppend, scrollFrames, measureBareRequest, idleFrames };
 })();

@@ -1,13 +1,15 @@
 // History view benchmark of the real program, driven through its automation endpoint against
 // a generated repository with merges (the commit_log_bench generator). For 1k, 10k and 50k
 // loaded commits it prints:
-// - appending one page: the CPU time of the web page's main thread (script, style, layout and
-//   paint) for a scroll to the end that loads a page, beside the same page request made from the
-//   page without the view (the baseline: request, reply and idle frames alike); CPU time, read
-//   from the kernel's per-thread accounting, does not count the time a busy machine takes away;
+// - appending one page: the wall time of the script that applies the reply (see
+//   measureAppendScript in history-scroll-page.js), and the CPU time of the page's main thread
+//   (script, style, layout, paint) for a scroll to the end that loads a page, beside the same
+//   request made without the view and the same scroll where it loads nothing; CPU time, read
+//   from the kernel's per-thread accounting, leaves out the time a busy machine takes away;
 // - the time from the scroll event to the frame that shows the new rows, beside the page
 //   request's own round trip, which that time includes;
-// - scrolling: frame times and main-thread CPU per frame, beside the page standing still.
+// - scrolling: frame times, main-thread CPU and the scroll events' script per frame, beside the
+//   page standing still and a plain list of static rows.
 // Run through bench/history-scroll (it provides the display and the session bus).
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -95,6 +97,8 @@ try {
       jumps.push(await withCpu("window.__historyBench.measureJump()"));
       await inPage("window.__historyBench.backToEnd()");
     }
+    const scripts = [];
+    for (let i = 0; i < APPENDS; i++) scripts.push(await inPage("window.__historyBench.measureAppendScript()"));
     const pick = (samples, key) => median(samples.map((sample) => sample[key]));
     console.log(`\n${label} (pages appended at ${appends.map((a) => a.before).join(", ")}), medians of ${APPENDS}:`);
     const cpu = (samples) => ms(pick(samples, "mainCpu"));
@@ -102,6 +106,9 @@ try {
       `baselines: the same request without the view ${cpu(bare)} ms, the same scroll where it ` +
       `loads nothing ${cpu(jumps)} ms; left for the page itself ` +
       `${ms(pick(appends, "mainCpu") - pick(bare, "mainCpu") - pick(jumps, "mainCpu"))} ms`);
+    console.log(`  script that applies a page (pages at ${scripts.map((a) => a.before).join(", ")}): ` +
+      `${ms(pick(scripts, "script"))} ms (the reply's task ${ms(pick(scripts, "replyTask"))} ms, ` +
+      `the render up to the rows in the document ${ms(pick(scripts, "renderTask"))} ms)`);
     console.log(`  scroll event -> new rows painted ${ms(pick(appends, "scrollToPainted"))} ms ` +
       `(rows in the document after ${ms(pick(appends, "scrollToDom"))} ms; ` +
       `the page request's own round trip ${ms(pick(bare, "roundTrip"))} ms)`);
