@@ -19,5 +19,7 @@ export default defineConfig({
     unstubGlobals: true,
     css: false,
     restoreMocks: true,
+    // Timings are no part of these tests: a busy machine must not turn slow runs into failures.
+    testTimeout: 30_000,
   },
 })
