@@ -14,20 +14,16 @@ export const nextBuild = join(buildDir, "tests/update_build/ostrel-update-next")
 export const nextVersion = "0.8.0";
 export const releaseNotes = "What is new in 0.8.0:\n  - a faster history\n  - the update dialog";
 
-// A gzip'ed tar holding `ostrel` (the next build), its minisign signature, and a copy with one
-// byte changed that the same signature does not fit.
+// The package of the next build made, signed and described by scripts/release-update, and
+// a copy with one byte changed that its signature does not fit.
 export function makePackages(folder) {
-  const staging = join(folder, "staging");
-  mkdirSync(staging, { recursive: true });
-  copyFileSync(nextBuild, join(staging, "ostrel"));
-  const good = join(folder, `ostrel-${nextVersion}.tar.gz`);
-  execFileSync("tar", ["-czf", good, "-C", staging, "ostrel"]);
-  execFileSync("minisign", ["-S", "-s", join(updateTestDir, "minisign.key"), "-m", good,
-    "-x", `${good}.minisig`, "-t", `ostrel ${nextVersion}`], { stdio: "ignore" });
-  const bytes = readFileSync(good);
-  const tampered = Buffer.from(bytes);
+  execFileSync(join(repoRoot, "scripts/release-update"), [nextVersion, nextBuild,
+    join(updateTestDir, "minisign.key"), "https://127.0.0.1/ostrel.tar.gz", folder], { stdio: "ignore" });
+  const description = JSON.parse(readFileSync(join(folder, "latest.json"), "utf8"));
+  const good = readFileSync(join(folder, `ostrel-${nextVersion}-linux-x86_64.tar.gz`));
+  const tampered = Buffer.from(good);
   tampered[Math.floor(tampered.length / 2)] ^= 0x01;
-  return { good: bytes, tampered, signature: readFileSync(`${good}.minisig`).toString("base64") };
+  return { good, tampered, signature: description.platforms["linux-x86_64"].signature };
 }
 
 export async function startUpdateServer(packages) {
