@@ -2,10 +2,8 @@
 
 #include "framework/app.h"
 #include "framework/automation/automation.h"
-#include "framework/channel/channel_plugin.h"
 #include "framework/fatal.h"
 #include "framework/opener_plugin.h"
-#include "framework/resources/resources_plugin.h"
 #include "framework/single_instance_plugin.h"
 #include "framework/updater/updater_plugin.h"
 #include "lib/app_context.h"
@@ -33,9 +31,6 @@ bool invoke_command(framework::App& app, framework::Call& call) {
 
 void run() {
     framework::Builder builder;
-    // Built-in plugins the program's own plugins rely on: page-held resources and channels.
-    builder.plugin(framework::make_resources_plugin());
-    builder.plugin(framework::make_channel_plugin());
     builder.plugin(framework::make_single_instance_plugin(
         [](framework::App& app, const framework::SecondStart& second) {
             on_second_instance(app_shell(app), second.arguments, second.folder);
