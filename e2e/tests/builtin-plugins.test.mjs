@@ -334,6 +334,20 @@ describe("the built-in plugins through the real bridge", () => {
     }
   });
 
+  test("a page loaded anew starts without the listeners of the one before", async () => {
+    await invoke(app.driver, "plugin:event|listen", { event: "e2e-reload", handler: 1 });
+    await app.driver.executeScript("location.reload()");
+    await app.driver.wait(() => app.driver.executeScript(
+      'return document.readyState === "complete" && !!window.__OSTREL__ && !window.__events').catch(() => false), 15000);
+    await app.driver.executeScript(
+      'window.__events = []; addEventListener("ostrel:event", (e) => window.__events.push(e.detail))');
+    await invoke(app.driver, "plugin:event|listen", { event: "e2e-reload", handler: 1 });
+    await invoke(app.driver, "plugin:event|emit", { event: "e2e-reload", payload: "once" });
+    await waitFor("the event", async () => (await pageEvents()).length > 0);
+    await sleep(300);
+    assert.deepEqual((await pageEvents()).map((e) => e.payload), ["once"]);
+  });
+
   test("the program still answers afterwards", async () => {
     assert.deepEqual(await invoke(app.driver, "get_app_version"), { settled: "resolved", value: "0.7.1" });
     assert.deepEqual(await invoke(app.driver, "plugin:app|name"), { settled: "resolved", value: "Ostrel" });
