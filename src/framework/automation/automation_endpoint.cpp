@@ -69,7 +69,7 @@ class AutomationEndpoint : public Plugin {
     // Server thread.
     static void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                            gpointer self) {
-        static_cast<AutomationEndpoint*>(self)->handle(message, path ? path : "/");
+        static_cast<AutomationEndpoint*>(self)->answer_request(message, path ? path : "/");
     }
 
     // Main thread.
@@ -99,7 +99,7 @@ class AutomationEndpoint : public Plugin {
         g_main_context_pop_thread_default(context_);
     }
 
-    void handle(SoupServerMessage* message, const std::string& path) {
+    void answer_request(SoupServerMessage* message, const std::string& path) {
         SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
         const char* host = soup_message_headers_get_one(headers, "Host");
         // Browsers send Origin; a page elsewhere must not drive the program.
