@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "git/discard.h"
+#include "input/json_input.h"
 #include "lib/discard_target_reader.h"
 #include "lib/invoke_handler.h"
 
@@ -74,9 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string command = input.substr(0, newline);
     const std::string args_text = newline == std::string::npos ? "{}" : input.substr(newline + 1);
 
-    lib::CallPayload payload = nlohmann::json::parse(args_text, nullptr, false);
-    if (std::get<nlohmann::json>(payload).is_discarded())
+    // Read as the bridge reads a call's arguments.
+    lib::CallPayload payload;
+    try {
+        payload = input::parse_json(args_text);
+    } catch (const input::JsonInputError&) {
         payload = std::vector<std::uint8_t>(args_text.begin(), args_text.end());
+    }
     int replies = 0;
     try {
         lib::dispatch(table,
