@@ -1,45 +1,19 @@
 // The main road of the UI in the real program: the repository list, the setup screen, the
 // language switch across a reload and the dark theme, with screenshots of both screens.
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { artifacts, makeWorld, startDriven, stop } from "../support/app.mjs";
-
-async function waitForAll(driver, locator, timeoutMs = 10000) {
-  let found = [];
-  await driver.wait(async () => (found = await driver.findElements(locator)).length > 0, timeoutMs);
-  return found;
-}
-
-const find = (driver, locator) => driver.findElement(locator);
-const click = async (driver, locator) => (await find(driver, locator)).click();
-const waitFor = async (driver, locator, timeoutMs) => (await waitForAll(driver, locator, timeoutMs))[0];
-
-const buttonNamed = (name) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(name)}]`);
-
-async function screenshot(driver, name) {
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, name), await driver.takeScreenshot(), "base64");
-}
-
-// Waits for the new page, not the old one that is still there right after asking for a reload.
-async function reload(driver) {
-  await driver.executeScript("window.__oldPage = true; location.reload()");
-  await driver.wait(
-    () =>
-      driver
-        .executeScript(
-          'return !window.__oldPage && document.readyState === "complete" && !!document.querySelector("#root > *")',
-        )
-        .catch(() => false),
-    15000,
-  );
-}
-
-const waitForText = (driver, text) =>
-  waitFor(driver, By.xpath(`//*[normalize-space(text())=${JSON.stringify(text)}]`));
+import { makeWorld, startDriven, stop } from "../support/app.mjs";
+import {
+  buttonNamed,
+  click,
+  find,
+  reload,
+  screenshot,
+  waitFor,
+  waitForAll,
+  waitForText,
+} from "../support/page.mjs";
 
 const sidebarEntries = (driver) =>
   driver.executeScript(
