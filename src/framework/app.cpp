@@ -205,13 +205,18 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 }
 
 std::unique_ptr<App> Builder::build(AppContext context, std::string& error) {
-    if (!gtk_init_check(nullptr, nullptr)) {
-        error = "cannot open the display";
-        return nullptr;
-    }
+    // Plugins first: a second start hands over to the running instance and ends there,
+    // without ever needing a display.
     auto app = std::make_unique<App>(std::move(context), std::move(plugins_), std::move(hooks_));
-    if (auto failure = app->start_plugins()) {
+    std::optional<std::string> failure = app->start_plugins();
+    if (!failure && !gtk_init_check(nullptr, nullptr))
+        failure = "cannot open the display";
+    if (failure) {
         error = *failure;
+        // Plugins let go of what they hold (the single-instance name); the application is
+        // left alive, since a plugin's thread may still be winding down as the process ends.
+        app->clean_up();
+        static_cast<void>(app.release());
         return nullptr;
     }
     return app;
