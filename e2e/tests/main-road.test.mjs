@@ -1,12 +1,13 @@
 // The main road of the UI in the real program: the repository list, the setup screen, the
 // language switch across a reload and the dark theme, with screenshots of both screens.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { makeWorld, startDriven, stop } from "../support/app.mjs";
+import { makeWorld } from "../support/app.mjs";
 import {
   buttonNamed,
   click,
+  drivenProgram,
   find,
   reload,
   screenshot,
@@ -30,17 +31,6 @@ const themeState = (driver) =>
 async function useDarkTheme(driver) {
   await driver.executeScript('localStorage.setItem("vite-ui-theme", "dark")');
   await reload(driver);
-}
-
-// The program started for one suite and ended after it; `driver` is set once it runs.
-function drivenProgram(world) {
-  const app = {};
-  before(async () => Object.assign(app, await startDriven(world())));
-  after(async () => {
-    await app.driver?.quit().catch(() => {});
-    if (app.child) await stop(app.child);
-  });
-  return app;
 }
 
 describe("the main frame with ghq and a few repositories", () => {

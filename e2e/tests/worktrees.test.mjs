@@ -4,13 +4,13 @@
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { startDriven, stop } from "../support/app.mjs";
 import {
   buttonNamed,
   clearField,
   click,
+  drivenProgram,
   find,
   reload,
   screenshot,
@@ -103,12 +103,7 @@ describe("the worktree manager on real repositories", () => {
   const template = "{ghq_root}/worktrees/{repo}/wt-{branch}";
   const writePathHook = `printf '%s' "$OSTREL_WORKTREE_PATH" > '${hookOutput}'`;
   const failingHook = 'echo "hook broke: no npm here" >&2; exit 3';
-  const app = {};
-  before(async () => Object.assign(app, await startDriven(world)));
-  after(async () => {
-    await app.driver?.quit().catch(() => {});
-    if (app.child) await stop(app.child);
-  });
+  const app = drivenProgram(() => world);
 
   test("shows a card per linked worktree: dirty, ahead, behind, detached", async () => {
     const { driver } = app;
