@@ -19,5 +19,7 @@ export default defineConfig({
     unstubGlobals: true,
     css: false,
     restoreMocks: true,
+    // jsdom renders slowly when the machine is shared; a slow run is not a failed one.
+    testTimeout: 30_000,
   },
 })

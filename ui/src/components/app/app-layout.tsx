@@ -1,9 +1,9 @@
 import { useTranslation } from 'react-i18next'
+import { RepositoryView } from '@/components/repository/repository-view'
 import { AppToaster } from '@/components/ui/app-toaster'
 import { TooltipProvider } from '@/components/ui/tooltip'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { RepositorySidebar } from './repository-sidebar'
-import { RepositoryView } from './repository-view'
 import { SetupScreen } from './setup-screen'
 
 interface AppLayoutProps {
