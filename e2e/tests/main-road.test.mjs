@@ -1,50 +1,27 @@
 // The main road of the UI in the real program: the repository list, the setup screen, the
 // language switch across a reload and the dark theme, with screenshots of both screens.
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { artifacts, makeWorld, startDriven, stop } from "../support/app.mjs";
+import { makeWorld } from "../support/app.mjs";
+import {
+  buttonNamed,
+  click,
+  drivenProgram,
+  find,
+  reload,
+  screenshot,
+  waitFor,
+  waitForAll,
+  waitForText,
+} from "../support/page.mjs";
 
-async function waitForAll(driver, locator, timeoutMs = 10000) {
-  let found = [];
-  await driver.wait(async () => (found = await driver.findElements(locator)).length > 0, timeoutMs);
-  return found;
-}
-
-const find = (driver, locator) => driver.findElement(locator);
-const click = async (driver, locator) => (await find(driver, locator)).click();
-const waitFor = async (driver, locator, timeoutMs) => (await waitForAll(driver, locator, timeoutMs))[0];
-
-const buttonNamed = (name) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(name)}]`);
-
-async function screenshot(driver, name) {
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, name), await driver.takeScreenshot(), "base64");
-}
-
-// Waits for the new page, not the old one that is still there right after asking for a reload.
-async function reload(driver) {
-  await driver.executeScript("window.__oldPage = true; location.reload()");
-  await driver.wait(
-    () =>
-      driver
-        .executeScript(
-          'return !window.__oldPage && document.readyState === "complete" && !!document.querySelector("#root > *")',
-        )
-        .catch(() => false),
-    15000,
-  );
-}
-
-const waitForText = (driver, text) =>
-  waitFor(driver, By.xpath(`//*[normalize-space(text())=${JSON.stringify(text)}]`));
-
+// The names listed in the sidebar (the column under the "Repositories" title).
 const sidebarEntries = (driver) =>
-  driver.executeScript(
-    "return Array.from(document.querySelectorAll('button .truncate'), (e) => e.textContent)",
-  );
+  driver.executeScript(`
+    const title = [...document.querySelectorAll("h2")].find((h) => h.textContent === "Repositories");
+    const column = title?.closest(".w-64");
+    return column ? Array.from(column.querySelectorAll("button .truncate"), (e) => e.textContent) : [];`);
 
 const themeState = (driver) =>
   driver.executeScript(
@@ -56,17 +33,6 @@ const themeState = (driver) =>
 async function useDarkTheme(driver) {
   await driver.executeScript('localStorage.setItem("vite-ui-theme", "dark")');
   await reload(driver);
-}
-
-// The program started for one suite and ended after it; `driver` is set once it runs.
-function drivenProgram(world) {
-  const app = {};
-  before(async () => Object.assign(app, await startDriven(world())));
-  after(async () => {
-    await app.driver?.quit().catch(() => {});
-    if (app.child) await stop(app.child);
-  });
-  return app;
 }
 
 describe("the main frame with ghq and a few repositories", () => {
