@@ -19,7 +19,7 @@ export default defineConfig({
     unstubGlobals: true,
     css: false,
     restoreMocks: true,
-    // jsdom renders slowly when the machine is shared; a slow run is not a failed one.
+    // Timings are no part of these tests: a busy machine must not turn slow runs into failures.
     testTimeout: 30_000,
   },
 })

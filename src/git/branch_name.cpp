@@ -14,6 +14,9 @@ Result<Unit> validate_branch_name(const std::string& name) {
     }
     if (name.find("..") != std::string::npos || name.back() == '.' || name.ends_with(".lock"))
         return exec_error("Branch name contains invalid sequence");
+    // git reads "@{" as a reflog or previous-branch reference ("@{-1}"), never as a name.
+    if (name.find("@{") != std::string::npos)
+        return exec_error("Branch name contains invalid sequence: '@{'");
     return Unit{};
 }
 

@@ -7,7 +7,8 @@
 namespace ostrel::git {
 
 // A first filter on every branch name before git sees it: empty names, a leading '-',
-// characters git gives meaning to, ".." and a trailing "." or ".lock". Git judges the rest.
+// characters git gives meaning to, "..", a trailing "." or ".lock", and "@{". Git judges the
+// rest.
 Result<Unit> validate_branch_name(const std::string& name);
 
 }  // namespace ostrel::git

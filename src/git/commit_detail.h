@@ -32,14 +32,6 @@ struct CommitDetail {
 nlohmann::ordered_json to_json(const FileChange& file);
 nlohmann::ordered_json to_json(const CommitDetail& detail);
 
-// Removes every double quote at the start and at the end; escapes inside stay as they are.
-std::string trim_quotes(std::string_view text);
-
-// A path as git lists it: a C-style quoted name ("a\"b", "tab\there", octal bytes) is decoded
-// to the real name, so that it can be shown and handed back to git and the file system;
-// anything else goes through trim_quotes.
-std::string path_from_git(std::string_view text);
-
 // The files a commit changes, with its header; a revision starting with '-' is refused.
 Result<CommitDetail> get_commit_detail(const std::string& target_path,
                                        const std::string& commit_hash);
@@ -47,7 +39,7 @@ Result<CommitDetail> get_commit_detail(const std::string& target_path,
 // The changed and untracked files of a working tree as one pseudo commit.
 Result<CommitDetail> get_working_tree_diff(const std::string& target_path);
 
-// The readings of `git show --name-status` and `git status --porcelain` output.
+// The readings of `git show -z --name-status` and `git status --porcelain -z` output.
 Result<CommitDetail> parse_commit_show(std::string_view output);
 std::vector<FileChange> parse_working_tree_status(std::string_view output);
 

@@ -2,10 +2,9 @@
 
 #include <set>
 
-#include "git/commit_detail.h"
 #include "git/fields.h"
+#include "git/name_status.h"
 #include "git/runner.h"
-#include "git/text.h"
 
 namespace ostrel::git {
 namespace {
@@ -25,16 +24,15 @@ Result<std::string> restore(const std::string& target_path, const std::vector<st
     return run_on_paths(target_path, {"restore", "--staged", "--worktree"}, paths);
 }
 
-// The files the index holds as newly added; a failing listing gives none.
+// The files the index holds as newly added, by their real names; a failing listing gives none.
 std::set<std::string> staged_added(const std::string& target_path) {
     std::set<std::string> added;
-    auto listing = run_git(target_path, {"diff", "--cached", "--name-status"});
+    auto listing = run_git(target_path, {"diff", "--cached", "--name-status", "-z"});
     if (!listing)
         return added;
-    for (const std::string& line : split_lines(*listing)) {
-        const std::vector<std::string> fields = split_fields(line, '\t');
-        if (fields.size() >= 2 && trim(fields[0]) == "A")
-            added.insert(trim_quotes(fields[1]));
+    for (FileChange& change : read_name_status_z(split_fields(*listing, '\0'), 0)) {
+        if (change.status == "added")
+            added.insert(std::move(change.path));
     }
     return added;
 }

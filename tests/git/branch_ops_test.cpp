@@ -77,6 +77,19 @@ TEST(BranchOpsTest, DeleteBranchForcesOnlyWhenAsked) {
               "Path cannot start with '-'");
 }
 
+TEST(BranchOpsTest, ReflogExpressionsNeverReachGitAsBranchNames) {
+    TempDir dir;
+    const std::string repo = repo_with_remote(dir);
+    // "@{-1}" is the previously checked-out branch to git: deleting it would delete "previous".
+    sh("git switch -q -c previous && git switch -q main", repo);
+    const std::string message = "Branch name contains invalid sequence: '@{'";
+    EXPECT_EQ(exec_of(delete_branch(repo, "@{-1}", true).error()).message, message);
+    EXPECT_EQ(exec_of(switch_branch(repo, "@{-1}").error()).message, message);
+    EXPECT_EQ(exec_of(create_branch(repo, "x@{1}", std::nullopt).error()).message, message);
+    EXPECT_EQ(git_out(repo, "branch --list previous"), "  previous");
+    EXPECT_EQ(current_branch(repo), "main");
+}
+
 TEST(BranchOpsTest, SwitchToARemoteBranchUsesOrCreatesTheLocalOne) {
     TempDir dir;
     const std::string repo = repo_with_remote(dir);

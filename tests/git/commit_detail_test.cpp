@@ -1,5 +1,7 @@
 #include "git/commit_detail.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "git/text.h"
@@ -20,34 +22,6 @@ std::string listed(const std::vector<FileChange>& files) {
 }
 
 }  // namespace
-
-TEST(CommitDetailTest, TrimQuotesDropsOnlyOuterQuotes) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"\"a b\"", "a b"},
-        {"\"\"x\"\"\"", "x"},
-        {"\"a\\\"b\"", "a\\\"b"},
-        {"\"\"\"", ""},
-        {"a\"b", "a\"b"},
-        {"", ""},
-        {"\"\\346\\227\"", "\\346\\227"},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(trim_quotes(in), out) << in;
-}
-
-TEST(CommitDetailTest, GitQuotedNamesAreDecoded) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"\"a\\\"b\"", "a\"b"},
-        {"\"back\\\\slash\"", "back\\slash"},
-        {"\"tab\\there\"", "tab\there"},
-        {"\"\\001x\"", "\001x"},
-        {"plain.txt", "plain.txt"},
-        {"\"\"x\"\"", "x"},        // not git's quoting: outer quotes trimmed as before
-        {"\"bad\\q\"", "bad\\q"},  // an unknown escape: left as written
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(path_from_git(in), out) << in;
-}
 
 TEST(CommitDetailTest, CommitFilesByStatus) {
     TempDir repo;
@@ -102,23 +76,23 @@ TEST(CommitDetailTest, RefusalsAndFailures) {
     EXPECT_FALSE(parse_commit_show(""));
 }
 
-TEST(CommitDetailTest, NameStatusLinesAreReadLeniently) {
+TEST(CommitDetailTest, NameStatusEntriesAreReadLeniently) {
     const std::string out =
-        "h\0a\0d\0 subject \0extra\n\n"
-        "T\tlink\n"
-        "U\tconflict\n"
-        "m\tlower\n"
-        "R75\tonly-one\n"
-        "C\tfrom\tto\textra\n"
-        "A\n"
-        " \tblank-status\n"
-        "D\t\"quoted name\"\n"s;
+        "h\0a\0d\0 subject \0\n"
+        "T\0link\0"
+        "U\0conflict\0"
+        "m\0lower\0"
+        "C\0from\0to\0"
+        " \0"
+        "D\0\"quoted name\"\0"
+        "R75\0only-one\0"s;
     auto detail = parse_commit_show(out);
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->message, "subject");
     EXPECT_EQ(listed(detail->files),
-              "modified link\nmodified conflict\nmodified lower\nrenamed only-one\n"
-              "copied to <- from\ndeleted quoted name\n");
+              "modified link\nmodified conflict\nmodified lower\ncopied to <- from\n"
+              "deleted \"quoted name\"\nrenamed only-one\n");
+    EXPECT_EQ(listed(parse_commit_show("h\0a\0d\0s\0\nA"s)->files), "");
 }
 
 TEST(CommitDetailTest, WorkingTreeChanges) {
@@ -153,21 +127,43 @@ TEST(CommitDetailTest, WorkingTreeChanges) {
 }
 
 TEST(CommitDetailTest, StatusCharactersDecideTheStatus) {
-    EXPECT_EQ(listed(parse_working_tree_status("MM m\n"
-                                               "AM a\n"
-                                               "AD ad\n"
-                                               "RM old -> new\n"
-                                               " D d\n"
-                                               "DD dd\n"
-                                               "UU u\n"
-                                               "?? \"q u\"\n"
-                                               "R  no-arrow\n"
-                                               "R  \"\" -> x\n"
-                                               "R   -> y\n"
-                                               "C  src -> copy\n"
-                                               "M \n"
-                                               "\xe6\x97\xa5 x\n")),
+    EXPECT_EQ(listed(parse_working_tree_status("MM m\0"
+                                               "AM a\0"
+                                               "AD ad\0"
+                                               "RM new\0old\0"
+                                               " D d\0"
+                                               "DD dd\0"
+                                               "UU u\0"
+                                               "?? \"q u\"\0"
+                                               "C  copy\0src\0"
+                                               "M \0"
+                                               "\xe6\x97\xa5 x\0"
+                                               "R  no-source\0"s)),
               "modified m\nadded a\ndeleted ad\nrenamed new <- old\ndeleted d\ndeleted dd\n"
-              "modified u\nuntracked q u\nrenamed no-arrow\nrenamed x <- \nrenamed -> y\n"
-              "copied copy <- src\n");
+              "modified u\nuntracked \"q u\"\ncopied copy <- src\nrenamed no-source\n");
+}
+
+// Names git would quote, end in a blank or hold " -> " are listed as the files they are.
+TEST(CommitDetailTest, ListedNamesAreTheRealFiles) {
+    TempDir repo;
+    sh("git init -q . && printf 1 > 'a -> b' && printf 2 > 'trailing ' && printf 3 > 'q\"old' && "
+       "printf 4 > \"$(printf 'line\\nbreak')\" && git add . && git commit -q -m base && "
+       "git mv 'q\"old' 'q\"new' && echo more >> 'trailing ' && git commit -q -am second",
+       repo.path());
+    auto commit = get_commit_detail(repo.str(), "HEAD");
+    ASSERT_TRUE(commit);
+    EXPECT_EQ(listed(commit->files), "renamed q\"new <- q\"old\nmodified trailing \n");
+    EXPECT_EQ(listed(get_commit_detail(repo.str(), "HEAD~1")->files),
+              "added a -> b\nadded line\nbreak\nadded q\"old\nadded trailing \n");
+
+    sh("git mv 'a -> b' 'c -> d' && echo more >> 'trailing ' && printf 5 > ' lead' && "
+       "printf 6 > '\"quoted\"'",
+       repo.path());
+    auto working = get_working_tree_diff(repo.str());
+    ASSERT_TRUE(working);
+    EXPECT_EQ(listed(working->files),
+              "renamed c -> d <- a -> b\nmodified trailing \nuntracked  lead\n"
+              "untracked \"quoted\"\n");
+    for (const FileChange& file : working->files)
+        EXPECT_TRUE(std::filesystem::exists(repo.path() / file.path)) << file.path;
 }

@@ -247,7 +247,7 @@ TEST(DiscardTest, NamesGitQuotesAreListedAndDiscardedByTheirRealNames) {
     sh("git init -q . && echo a > 'quo\"te.txt' && echo b > 'back\\slash.txt' && "
        "git add . && git commit -q -m base && echo changed > 'quo\"te.txt' && "
        "echo changed > 'back\\slash.txt' && echo u > \"$(printf 'tab\\there.txt')\" && "
-       "echo u > 'ファイル \"名\".txt'",
+       "echo u > 'ファイル \"名\".txt' && echo s > 'staged \"新\" ' && git add 'staged \"新\" '",
        repo.path());
     auto listed = get_working_tree_diff(repo.str());
     ASSERT_TRUE(listed);
@@ -258,8 +258,8 @@ TEST(DiscardTest, NamesGitQuotesAreListedAndDiscardedByTheirRealNames) {
         targets.push_back({file.path, file.status == "untracked"});
     }
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string>{"back\\slash.txt", "quo\"te.txt", "tab\there.txt",
-                                               "ファイル \"名\".txt"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"back\\slash.txt", "quo\"te.txt", "staged \"新\" ",
+                                               "tab\there.txt", "ファイル \"名\".txt"}));
 
     auto result = discard_working_tree_files(repo.str(), targets);
     EXPECT_EQ(failures(result), "");
