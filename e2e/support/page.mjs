@@ -15,11 +15,18 @@ export const find = (driver, locator) => driver.findElement(locator);
 export const click = async (driver, locator) => (await find(driver, locator)).click();
 export const waitFor = async (driver, locator, timeoutMs) => (await waitForAll(driver, locator, timeoutMs))[0];
 
-export const buttonNamed = (name) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(name)}]`);
+// A text as an XPath string literal (XPath has no escapes: quotes are joined with concat()).
+export function xpathText(text) {
+  if (!text.includes('"')) return `"${text}"`;
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat(${text.split('"').map((part) => `"${part}"`).join(`, '"', `)})`;
+}
+
+export const buttonNamed = (name) => By.xpath(`//button[normalize-space(.)=${xpathText(name)}]`);
 export const labelled = (name) => By.css(`[aria-label=${JSON.stringify(name)}]`);
 
 export const waitForText = (driver, text, timeoutMs) =>
-  waitFor(driver, By.xpath(`//*[normalize-space(text())=${JSON.stringify(text)}]`), timeoutMs);
+  waitFor(driver, By.xpath(`//*[normalize-space(text())=${xpathText(text)}]`), timeoutMs);
 
 export async function screenshot(driver, name) {
   mkdirSync(artifacts, { recursive: true });

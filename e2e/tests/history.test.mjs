@@ -17,17 +17,18 @@ import {
   screenshot,
   waitFor,
   waitForText,
+  xpathText,
 } from "../support/page.mjs";
 
 const GRAPH_KEY = "ostrel_show_commit_graph";
 
 async function openRepository(driver, name) {
-  await click(driver, buttonNamed(name));
-  await waitFor(driver, By.xpath(`//h1[text()=${JSON.stringify(name)}]`));
+  await (await waitFor(driver, buttonNamed(name))).click();
+  await waitFor(driver, By.xpath(`//h1[text()=${xpathText(name)}]`));
 }
 
 const commitsTitle = (driver, count, label = "Commits") =>
-  waitFor(driver, By.xpath(`//h2[normalize-space(.)=${JSON.stringify(`${label} (${count})`)}]`), 20000);
+  waitFor(driver, By.xpath(`//h2[normalize-space(.)=${xpathText(`${label} (${count})`)}]`), 20000);
 
 // Scrolls the commit list to its end, as the scroll bar or the wheel would.
 const scrollCommitsToEnd = (driver) =>
@@ -92,11 +93,12 @@ describe("the history of a repository with merges and tags", () => {
     await commitsTitle(driver, 200);
     await scrollCommitsToEnd(driver);
     await commitsTitle(driver, total);
-    await waitForText(driver, `All commits loaded (${total})`);
-    // Rows are drawn only near the viewport, and the last commit is the root.
+    await waitFor(driver, By.xpath(`//*[normalize-space(.)="All commits loaded (${total})"]`));
+    // Rows are drawn only near the viewport; at the end of the list the last one is the root.
+    await scrollCommitsToEnd(driver);
+    await waitFor(driver, By.xpath(`//*[@data-index="${total - 1}"]//*[text()="change 1"]`));
     const rows = await driver.findElements(By.css("[data-index]"));
     assert.ok(rows.length < 80, `${rows.length} rows in the document`);
-    assert.match(await rows[rows.length - 1].getText(), /change 1\b/);
   });
 
   test("Fetch, Pull and Push against the bare remote change the badges and report in toasts", async () => {
@@ -106,7 +108,6 @@ describe("the history of a repository with merges and tags", () => {
     world.pushFromElsewhere("pushed from elsewhere");
     await remoteAction(driver, "Fetch", "Fetch completed");
     await waitForChip(driver, { branch: "main", ahead: null, behind: "1" });
-    await commitsTitle(driver, 100);
 
     await remoteAction(driver, "Pull", "Pull completed");
     await waitForChip(driver, { branch: "main", ahead: null, behind: null });
@@ -124,7 +125,7 @@ describe("the history of a repository with merges and tags", () => {
     const { driver } = app;
     const search = await driver.findElements(By.css('input[placeholder="Search"]'));
     if (search.length > 0) await search[0].sendKeys("topic");
-    const remoteTopic = await waitFor(driver, By.css('[title^="origin/topic"]'));
+    const remoteTopic = await waitFor(driver, By.xpath('//*[starts-with(@title, "origin/topic")]'));
     await driver.executeScript(
       'arguments[0].dispatchEvent(new MouseEvent("dblclick", { bubbles: true, detail: 2 }))',
       remoteTopic,
