@@ -1,7 +1,7 @@
 // Starts the real program against temporary repositories and the ghq stand-in, and drives
 // it through its automation endpoint with a standard WebDriver client.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, readlinkSync, realpathSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -154,13 +154,15 @@ export function listeningSockets(pid) {
   return { pids, listening };
 }
 
-// Processes of the program started in `world` (found by its private run-time folder).
+// Processes of the program started in `world`, the test's own (found by its private
+// run-time folder, which no other run shares); never another run's program.
 export function programsOf(world) {
+  const executable = realpathSync(program);
   const found = [];
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== program) continue;
+      if (readlinkSync(`/proc/${entry}/exe`) !== executable) continue;
       const environ = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
       if (!environ.includes(`XDG_RUNTIME_DIR=${world.env.XDG_RUNTIME_DIR}`)) continue;
       const args = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").slice(1, -1);

@@ -2,7 +2,6 @@
 // watcher on the session bus, and the probes a panel or a person would use (D-Bus calls,
 // the window's X state).
 import { execFileSync, spawn } from "node:child_process";
-import { readdirSync, readlinkSync } from "node:fs";
 import { resolve } from "node:path";
 import { repoRoot, sleep } from "./app.mjs";
 
@@ -108,18 +107,6 @@ export function windowState(title) {
 // Asks the window manager to close the window, as its close button does.
 export function requestClose(title) {
   execFileSync("wmctrl", ["-c", title]);
-}
-
-// Processes running `program` (not the web processes it starts).
-export function instancesOf(program) {
-  const pids = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readlinkSync(`/proc/${entry}/exe`) === program) pids.push(Number(entry));
-    } catch {}
-  }
-  return pids;
 }
 
 export function isRunning(pid) {

@@ -1,16 +1,15 @@
 // The program in the notification area: its tray item on the session bus, the window's
 // close, tray and menu handling, a second start, the leftover diff folder, relaunch.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, realpathSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { Builder } from "selenium-webdriver";
-import { invoke, launch, makeWorld, program, startDriven, stop } from "../support/app.mjs";
+import { invoke, launch, makeWorld, programsOf, startDriven, stop } from "../support/app.mjs";
 import {
   activateTrayIcon,
   chooseTrayMenuItem,
   hasBusOwner,
-  instancesOf,
   requestClose,
   startTrayHost,
   startWindowManager,
@@ -23,9 +22,17 @@ import {
 } from "../support/desktop.mjs";
 
 const title = "Ostrel v0.7.1";
-// Windows are found by their title, so no other instance may be left running.
+// Windows are found by their title on this run's own display, so no instance of an earlier
+// test here may be left. Only this file's own worlds are looked at: other runs on the
+// machine have displays and instances of their own.
+const worlds = [];
+const newWorld = () => {
+  const world = makeWorld();
+  worlds.push(world);
+  return world;
+};
 const noOtherInstance = () =>
-  waitFor("no other instance", () => instancesOf(realpathSync(program)).length === 0);
+  waitFor("no other instance", () => worlds.every((w) => programsOf(w).length === 0));
 const stateIs = (wanted) => () => windowState(title) === wanted;
 
 function plantDiffFolder(world) {
@@ -42,11 +49,19 @@ describe("in the notification area, with a panel and a window manager", () => {
     await noOtherInstance();
     wm = await startWindowManager();
     host = await startTrayHost();
-    world = makeWorld();
+    world = newWorld();
     diff = plantDiffFolder(world);
     app = await startDriven(world);
     item = trayItemName(app.child.pid);
     await waitFor("the tray item's registration", () => host.output.includes(`registered ${item} `));
+    // The menu is exported on its own time after the item is registered.
+    await waitFor("the tray menu", () => {
+      try {
+        return trayMenu(item).length === 2;
+      } catch {
+        return false;
+      }
+    });
     await waitFor("the window", stateIs("shown"));
   });
   after(async () => {
@@ -103,20 +118,19 @@ describe("relaunch", () => {
   before(async () => {
     await noOtherInstance();
     host = await startTrayHost();
-    world = makeWorld();
+    world = newWorld();
   });
   after(async () => {
     if (app) await stop(app.child);
-    // The relaunched instance is not our child: ended by its pid, and waited for, so that
-    // no window of it is left for the next tests.
-    for (const pid of instancesOf(realpathSync(program))) process.kill(pid, "SIGKILL");
-    await waitFor("no instance left", () => instancesOf(realpathSync(program)).length === 0);
+    // The relaunched instance is not our child: ended by its pid, found by this test's own
+    // world, and waited for, so that no window of it is left for the next tests.
+    for (const { pid } of programsOf(world)) process.kill(pid, "SIGKILL");
+    await waitFor("no instance left", () => programsOf(world).length === 0);
     await stopProcess(host);
   });
 
   test("relaunch_app leaves exactly one running instance, which answers and takes second starts", async () => {
     app = await startDriven(world);
-    const executable = realpathSync(program);
     // The program ends while the script runs, so the script gets no answer.
     await app.driver.executeScript("window.__OSTREL__.invoke('relaunch_app')").catch(() => {});
     assert.deepEqual(await app.child.exited, { code: 0, signal: null });
@@ -125,7 +139,7 @@ describe("relaunch", () => {
     app = null;
 
     const relaunched = await waitFor("the relaunched instance", () => {
-      const pids = instancesOf(executable);
+      const pids = programsOf(world).map((p) => p.pid);
       return pids.length === 1 && pids[0];
     });
     await waitFor("the relaunched endpoint", () =>
@@ -141,10 +155,10 @@ describe("relaunch", () => {
 
     const second = launch(world);
     assert.deepEqual(await second.exited, { code: 0, signal: null }, second.output);
-    assert.deepEqual(instancesOf(executable), [relaunched]);
+    assert.deepEqual(programsOf(world).map((p) => p.pid), [relaunched]);
 
     chooseTrayMenuItem(trayItemName(relaunched), "Quit Ostrel");
-    await waitFor("the relaunched instance to end", () => instancesOf(executable).length === 0);
+    await waitFor("the relaunched instance to end", () => programsOf(world).length === 0);
   });
 });
 
@@ -153,7 +167,7 @@ describe("without a tray host on the session bus", () => {
   before(async () => {
     await noOtherInstance();
     wm = await startWindowManager();
-    world = makeWorld();
+    world = newWorld();
     app = launch(world);
     await waitFor("the window", stateIs("shown"));
   });

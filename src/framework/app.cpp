@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include <gtk/gtk.h>
@@ -9,6 +11,7 @@
 #include "framework/asset_scheme.h"
 #include "framework/fatal.h"
 #include "framework/ipc_bridge.h"
+#include "framework/plugins/builtin_plugins.h"
 #include "framework/relaunch.h"
 #include "framework/web_window.h"
 
@@ -205,13 +208,28 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 }
 
 std::unique_ptr<App> Builder::build(AppContext context, std::string& error) {
-    if (!gtk_init_check(nullptr, nullptr)) {
-        error = "cannot open the display";
-        return nullptr;
+    // The built-in plugins come first; a program plugin of the same name replaces one.
+    std::vector<std::unique_ptr<Plugin>> plugins = builtin_plugins();
+    for (auto& plugin : plugins_) {
+        auto same = std::find_if(plugins.begin(), plugins.end(),
+                                 [&](const auto& p) { return p->name() == plugin->name(); });
+        if (same != plugins.end())
+            *same = std::move(plugin);
+        else
+            plugins.push_back(std::move(plugin));
     }
-    auto app = std::make_unique<App>(std::move(context), std::move(plugins_), std::move(hooks_));
-    if (auto failure = app->start_plugins()) {
+    // Plugins first: a second start hands over to the running instance and ends there,
+    // without ever needing a display.
+    auto app = std::make_unique<App>(std::move(context), std::move(plugins), std::move(hooks_));
+    std::optional<std::string> failure = app->start_plugins();
+    if (!failure && !gtk_init_check(nullptr, nullptr))
+        failure = "cannot open the display";
+    if (failure) {
         error = *failure;
+        // Plugins let go of what they hold (the single-instance name); the application is
+        // left alive, since a plugin's thread may still be winding down as the process ends.
+        app->clean_up();
+        static_cast<void>(app.release());
         return nullptr;
     }
     return app;

@@ -1,24 +1,17 @@
 #include "framework/hand_over.h"
 
-#include <glib.h>
+#include "input/utf8.h"
 
 namespace ostrel::framework {
 
 namespace {
-
-std::string valid_utf8(std::string_view bytes) {
-    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    std::string text(valid);
-    g_free(valid);
-    return text;
-}
 
 // Splits before decoding, so a NUL never reaches the UTF-8 check.
 std::vector<std::string> split_valid(std::string_view data, char separator) {
     std::vector<std::string> pieces;
     for (;;) {
         const std::size_t end = data.find(separator);
-        pieces.push_back(valid_utf8(data.substr(0, end)));
+        pieces.push_back(input::decode_lossy(data.substr(0, end)));
         if (end == std::string_view::npos) {
             return pieces;
         }
@@ -37,10 +30,10 @@ SecondStart from_pieces(std::vector<std::string> pieces) {
 }  // namespace
 
 std::string encode_hand_over(const SecondStart& start) {
-    std::string data = valid_utf8(start.folder);
+    std::string data = input::decode_lossy(start.folder);
     for (const std::string& argument : start.arguments) {
         data.push_back('\0');
-        data += valid_utf8(argument);
+        data += input::decode_lossy(argument);
     }
     return data;
 }

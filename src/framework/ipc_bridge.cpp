@@ -8,6 +8,7 @@
 #include "framework/app.h"
 #include "framework/origin.h"
 #include "framework/random_token.h"
+#include "input/json_input.h"
 
 namespace ostrel::framework {
 
@@ -70,6 +71,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
 }
 
+bool has_text(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string();
+}
+
 std::optional<Payload> payload_of(const nlohmann::json& message) {
     if (message.contains("bytes")) {
         const nlohmann::json& bytes = message["bytes"];
@@ -77,7 +83,7 @@ std::optional<Payload> payload_of(const nlohmann::json& message) {
             return std::nullopt;
         std::vector<std::uint8_t> body;
         for (const nlohmann::json& b : bytes) {
-            if (!b.is_number_unsigned() || b.get<unsigned>() > 255)
+            if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255)
                 return std::nullopt;
             body.push_back(b.get<std::uint8_t>());
         }
@@ -117,21 +123,35 @@ void CommandBridge::on_message(WebKitWebView* view, const std::string& label, JS
     if (!uri || !is_own_origin(uri))
         return channel->fail("calls are accepted from the application's own pages only");
 
+    // The page may post anything: a value the engine cannot write as JSON gives no text.
     gchar* text = jsc_value_to_json(message, 0);
-    nlohmann::json parsed = nlohmann::json::parse(text ? text : "", nullptr, false);
+    if (!text)
+        return channel->fail("the call cannot be written as JSON");
+    nlohmann::json parsed;
+    try {
+        parsed = input::parse_json(text);
+    } catch (const input::JsonInputError& e) {
+        g_free(text);
+        return channel->fail((std::string("the call cannot be read: ") + e.what()).c_str());
+    }
     g_free(text);
-    if (!parsed.is_object() || parsed.value("key", "") != key_ ||
-        !parsed.value("command", nlohmann::json()).is_string())
+    if (!parsed.is_object() || !has_text(parsed, "key") || parsed["key"] != key_ ||
+        !has_text(parsed, "command"))
         return channel->fail("the call does not come from the command bridge");
     std::optional<Payload> payload = payload_of(parsed);
     if (!payload)
         return channel->fail("the call carries an unreadable byte body");
 
     const std::string command = parsed["command"];
-    app_.dispatch(command, Call{command, std::move(*payload), label,
-                                [channel](bool ok, const nlohmann::ordered_json& value) {
-                                    channel->send(ok, value);
-                                }});
+    // Nothing a call throws may reach the event loop: it ends the call, not the program.
+    try {
+        app_.dispatch(command, Call{command, std::move(*payload), label,
+                                    [channel](bool ok, const nlohmann::ordered_json& value) {
+                                        channel->send(ok, value);
+                                    }});
+    } catch (const std::exception& e) {
+        channel->send(false, "Command " + command + " failed: " + e.what());
+    }
 }
 
 std::string bridge_page_script(const std::string& key) {

@@ -119,6 +119,7 @@ struct SingleInstanceGuard::Connection {
     SingleInstanceGuard* guard = nullptr;
     int fd = -1;
     unsigned source = 0;
+    unsigned deadline = 0;  // drops a connection whose message does not come in time
     std::string received;
 };
 
@@ -126,8 +127,11 @@ InstancePaths instance_paths(const std::string& dir, const std::string& identifi
     return {dir + "/" + identifier + "-sim", dir + "/" + identifier + "-sic"};
 }
 
-SingleInstanceGuard::SingleInstanceGuard(InstancePaths paths, SecondStartHandler on_second_start)
-    : paths_(std::move(paths)), on_second_start_(std::move(on_second_start)) {}
+SingleInstanceGuard::SingleInstanceGuard(InstancePaths paths, SecondStartHandler on_second_start,
+                                         std::chrono::milliseconds connection_limit)
+    : paths_(std::move(paths)),
+      on_second_start_(std::move(on_second_start)),
+      connection_limit_(connection_limit) {}
 
 SingleInstanceGuard::~SingleInstanceGuard() {
     release();
@@ -175,24 +179,39 @@ bool SingleInstanceGuard::listen_on_socket() {
         listen_fd_ = -1;
         return false;
     }
-    listen_source_ = g_unix_fd_add(
-        listen_fd_, G_IO_IN,
-        [](int, GIOCondition, gpointer self) -> gboolean {
-            static_cast<SingleInstanceGuard*>(self)->accept_one();
-            return G_SOURCE_CONTINUE;
-        },
-        this);
+    watch_listener();
     return true;
 }
 
-void SingleInstanceGuard::accept_one() {
+void SingleInstanceGuard::watch_listener() {
+    listen_source_ = g_unix_fd_add(
+        listen_fd_, G_IO_IN,
+        [](int, GIOCondition, gpointer self) -> gboolean {
+            return static_cast<SingleInstanceGuard*>(self)->accept_one() ? G_SOURCE_CONTINUE
+                                                                         : G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+bool SingleInstanceGuard::accept_one() {
     const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
-        return;
+        if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM) {
+            return true;
+        }
+        // The waiting connection keeps the socket readable: watching it now would spin.
+        listen_source_ = g_timeout_add(
+            static_cast<guint>(kAcceptBackOff.count()),
+            [](gpointer self) -> gboolean {
+                static_cast<SingleInstanceGuard*>(self)->watch_listener();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+        return false;
     }
-    if (!peer_is_this_user(fd)) {
+    if (!peer_is_this_user(fd) || connections_.size() >= kMaxConnections) {
         close(fd);
-        return;
+        return true;
     }
     auto connection = std::make_unique<Connection>();
     connection->guard = this;
@@ -206,7 +225,17 @@ void SingleInstanceGuard::accept_one() {
             return G_SOURCE_CONTINUE;
         },
         connection.get());
+    connection->deadline = g_timeout_add(
+        static_cast<guint>(connection_limit_.count()),
+        [](gpointer data) -> gboolean {
+            auto* c = static_cast<Connection*>(data);
+            c->deadline = 0;  // this source ends with the call
+            c->guard->drop(*c);
+            return G_SOURCE_REMOVE;
+        },
+        connection.get());
     connections_.push_back(std::move(connection));
+    return true;
 }
 
 void SingleInstanceGuard::read_from(Connection& connection) {
@@ -243,6 +272,9 @@ void SingleInstanceGuard::read_from(Connection& connection) {
 
 void SingleInstanceGuard::drop(Connection& connection) {
     g_source_remove(connection.source);
+    if (connection.deadline != 0) {
+        g_source_remove(connection.deadline);
+    }
     close(connection.fd);
     connections_.remove_if([&](const auto& c) { return c.get() == &connection; });
 }
@@ -252,7 +284,9 @@ void SingleInstanceGuard::release() {
         drop(*connections_.front());
     }
     if (listen_fd_ >= 0) {
-        g_source_remove(listen_source_);
+        if (listen_source_ != 0) {
+            g_source_remove(listen_source_);
+        }
         close(listen_fd_);
         listen_fd_ = -1;
         unlink(paths_.socket.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
@@ -11,8 +12,13 @@
 
 namespace ostrel::framework {
 
-// How long a second start waits for the running instance to take its hand-over.
+// How long a second start waits for the running instance to take its hand-over, and how
+// long the running instance keeps a connection open for one.
 inline constexpr std::chrono::milliseconds kHandOverTimeout{10'000};
+// Connections the running instance holds open at once; more are closed at once.
+inline constexpr std::size_t kMaxConnections = 8;
+// How long the running instance stops accepting when it has no descriptor left.
+inline constexpr std::chrono::milliseconds kAcceptBackOff{250};
 
 // Where the guard keeps its name: a lock file (`<identifier>-sim`) held with flock while
 // this process is the running instance, and the socket (`<identifier>-sic`) on which the
@@ -35,7 +41,8 @@ class SingleInstanceGuard {
         Unguarded,   // the name is held but nobody receives: start normally, without the name
     };
 
-    SingleInstanceGuard(InstancePaths paths, SecondStartHandler on_second_start);
+    SingleInstanceGuard(InstancePaths paths, SecondStartHandler on_second_start,
+                        std::chrono::milliseconds connection_limit = kHandOverTimeout);
     ~SingleInstanceGuard();
     SingleInstanceGuard(const SingleInstanceGuard&) = delete;
     SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
@@ -50,16 +57,19 @@ class SingleInstanceGuard {
 
   private:
     struct Connection;
-    void accept_one();
+    // False when accepting must pause (no descriptor left).
+    bool accept_one();
+    void watch_listener();
     void read_from(Connection& connection);
     void drop(Connection& connection);
     bool listen_on_socket();
 
     InstancePaths paths_;
     SecondStartHandler on_second_start_;
+    std::chrono::milliseconds connection_limit_;
     int lock_fd_ = -1;
     int listen_fd_ = -1;
-    unsigned listen_source_ = 0;
+    unsigned listen_source_ = 0;  // the listener's watch, or its back-off timer
     std::list<std::unique_ptr<Connection>> connections_;
 };
 

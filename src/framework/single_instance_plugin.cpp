@@ -33,12 +33,13 @@ class SingleInstancePlugin final : public Plugin {
     std::string name() const override { return "single-instance"; }
 
     std::optional<std::string> start(App& app, const nlohmann::ordered_json&) override {
-        // Without a private folder for the name there is no guard: start as usual.
-        const auto dir = platform::user_runtime_dir("ostrel");
-        if (!dir) {
-            return std::nullopt;
+        // A folder others can reach could hold their lock or socket: a second start would
+        // then hand its arguments to them, or never find us. Refuse rather than run unguarded.
+        const std::string dir = platform::user_private_dir("", "ostrel");
+        if (auto unfit = platform::ensure_private_dir(dir, geteuid())) {
+            return "no private folder for the single-instance name: " + *unfit;
         }
-        guard_.emplace(instance_paths(*dir, app.context().identifier),
+        guard_.emplace(instance_paths(dir, app.context().identifier),
                        [this, &app](const SecondStart& second) { callback_(app, second); });
         if (guard_->start(this_process_start()) == SingleInstanceGuard::Outcome::HandedOver) {
             // Nothing to clean up yet: no window, tray icon or thread of ours exists.

@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
+// Later items of the process: "<prefix><n>" and "<prefix><n>/menu".
+constexpr const char* kLaterItemPrefix = "/StatusNotifierItem/";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
@@ -71,25 +73,32 @@ GVariant* pixmaps(const std::optional<RgbaImage>& image) {
     return g_variant_builder_end(&builder);
 }
 
-std::string next_identifier() {
+unsigned next_counter() {
     static unsigned counter = 0;
-    return std::to_string(getpid()) + "-" + std::to_string(++counter);
+    return ++counter;
 }
+
+// Whether an item of this process holds the standard object path now.
+bool standard_path_taken = false;
 
 class StatusNotifierItem final : public TrayIcon {
   public:
-    StatusNotifierItem(GDBusConnection* bus, TrayIconSettings settings)
+    StatusNotifierItem(GDBusConnection* bus, TrayIconSettings settings, unsigned counter)
         : bus_(bus),
           settings_(std::move(settings)),
-          id_(next_identifier()),
+          id_(std::to_string(getpid()) + "-" + std::to_string(counter)),
           bus_name_("org.kde.StatusNotifierItem-" + id_),
-          menu_(kMenuPath, settings_.menu, settings_.on_menu_event) {
+          item_path_(!standard_path_taken ? kItemPath : kLaterItemPrefix + std::to_string(counter)),
+          menu_path_(item_path_ == kItemPath ? kMenuPath : item_path_ + "/menu"),
+          menu_(menu_path_, settings_.menu, settings_.on_menu_event) {
+        if (item_path_ == kItemPath)
+            standard_path_taken = true;
         if (settings_.image && !settings_.image->well_formed()) {
             settings_.image.reset();
         }
         static const GDBusInterfaceVTable vtable = {&on_method_call, &on_get_property, nullptr, {}};
-        object_id_ = g_dbus_connection_register_object(bus_, kItemPath, item_interface(), &vtable,
-                                                       this, nullptr, nullptr);
+        object_id_ = g_dbus_connection_register_object(bus_, item_path_.c_str(), item_interface(),
+                                                       &vtable, this, nullptr, nullptr);
         name_id_ =
             g_bus_own_name_on_connection(bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                          nullptr, nullptr, nullptr, nullptr);
@@ -110,13 +119,44 @@ class StatusNotifierItem final : public TrayIcon {
         g_dbus_connection_unregister_object(bus_, object_id_);
         g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
         g_object_unref(bus_);
+        if (item_path_ == kItemPath)
+            standard_path_taken = false;
     }
 
     const std::string& id() const override { return id_; }
     const std::string& bus_name() const override { return bus_name_; }
     bool host_present() const override { return registered_ && host_registered_; }
 
+    void set_image(std::optional<RgbaImage> image) override {
+        settings_.image = image && image->well_formed() ? std::move(image) : std::nullopt;
+        signal("NewIcon", nullptr);
+    }
+    void set_tooltip(const std::string& tooltip) override {
+        settings_.tooltip = tooltip;
+        signal("NewToolTip", nullptr);
+        signal("NewTitle", nullptr);
+    }
+    void set_title(const std::string& title) override {
+        settings_.title = title;
+        signal("NewTitle", nullptr);
+    }
+    void set_visible(bool visible) override {
+        settings_.visible = visible;
+        signal("NewStatus", g_variant_new("(s)", status()));
+    }
+    void set_menu(const std::vector<TrayMenuItem>& items) override {
+        settings_.menu = items;
+        menu_.set_items(items);
+    }
+
   private:
+    const char* status() const { return settings_.visible ? "Active" : "Passive"; }
+
+    void signal(const char* name, GVariant* parameters) {
+        g_dbus_connection_emit_signal(bus_, nullptr, item_path_.c_str(),
+                                      "org.kde.StatusNotifierItem", name, parameters, nullptr);
+    }
+
     static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
                                gpointer self) {
@@ -150,9 +190,10 @@ class StatusNotifierItem final : public TrayIcon {
         if (name == "Id")
             return g_variant_new_string(item->id_.c_str());
         if (name == "Title")
-            return g_variant_new_string(settings.tooltip.c_str());
+            return g_variant_new_string(
+                (settings.title.empty() ? settings.tooltip : settings.title).c_str());
         if (name == "Status")
-            return g_variant_new_string("Active");
+            return g_variant_new_string(item->status());
         if (name == "WindowId")
             return g_variant_new_int32(0);
         if (name == "IconPixmap")
@@ -167,7 +208,7 @@ class StatusNotifierItem final : public TrayIcon {
         if (name == "ItemIsMenu")
             return g_variant_new_boolean(FALSE);
         if (name == "Menu")
-            return g_variant_new_object_path(kMenuPath);
+            return g_variant_new_object_path(item->menu_path_.c_str());
         if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
             name == "AttentionMovieName") {
             return g_variant_new_string("");
@@ -178,10 +219,13 @@ class StatusNotifierItem final : public TrayIcon {
 
     static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
         auto* item = static_cast<StatusNotifierItem*>(self);
-        g_dbus_connection_call(
-            item->bus_, kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
-            g_variant_new("(s)", item->bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-            item->cancellable_, &on_registered, item);
+        // The watcher takes a bus name for the standard path, else the path itself.
+        const std::string& address =
+            item->item_path_ == kItemPath ? item->bus_name_ : item->item_path_;
+        g_dbus_connection_call(item->bus_, kWatcherName, kWatcherPath, kWatcherInterface,
+                               "RegisterStatusNotifierItem", g_variant_new("(s)", address.c_str()),
+                               nullptr, G_DBUS_CALL_FLAGS_NONE, -1, item->cancellable_,
+                               &on_registered, item);
         item->ask_for_host();
     }
 
@@ -231,6 +275,8 @@ class StatusNotifierItem final : public TrayIcon {
     TrayIconSettings settings_;
     std::string id_;
     std::string bus_name_;
+    std::string item_path_;
+    std::string menu_path_;
     TrayMenu menu_;
     GCancellable* cancellable_ = g_cancellable_new();
     unsigned object_id_ = 0;
@@ -251,7 +297,7 @@ std::unique_ptr<TrayIcon> TrayIcon::create(TrayIconSettings settings, std::strin
         g_error_free(bus_error);
         return nullptr;
     }
-    return std::make_unique<StatusNotifierItem>(bus, std::move(settings));
+    return std::make_unique<StatusNotifierItem>(bus, std::move(settings), next_counter());
 }
 
 }  // namespace ostrel::framework

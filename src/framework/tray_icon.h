@@ -12,13 +12,23 @@
 namespace ostrel::framework {
 
 struct TrayMenuItem {
+    TrayMenuItem() = default;
+    TrayMenuItem(std::string item_id, std::string item_text)
+        : id(std::move(item_id)), text(std::move(item_text)) {}
+
     std::string id;
     std::string text;
+    bool enabled = true;
+    std::optional<bool> checked;  // a check item when set
+    bool separator = false;
+    std::vector<TrayMenuItem> children;  // a submenu when not empty
 };
 
 struct TrayIconSettings {
     std::optional<RgbaImage> image;
     std::string tooltip;
+    std::string title;  // the tooltip stands in when empty
+    bool visible = true;
     std::vector<TrayMenuItem> menu;  // top to bottom
     std::function<void(const std::string& item_id)> on_menu_event;
     std::function<void(const TrayIconEvent&)> on_icon_event;
@@ -26,7 +36,9 @@ struct TrayIconSettings {
 
 // A tray icon: a StatusNotifierItem on the session bus with its menu served over dbusmenu.
 // The notification-area host (the panel) finds it through the StatusNotifierWatcher; the
-// item registers whenever a watcher appears. It leaves the bus when destroyed.
+// item registers whenever a watcher appears. It leaves the bus when destroyed. An item
+// takes the protocol's standard object path when no other item of the process holds it,
+// and registers by bus name; the others have paths of their own and register by path.
 class TrayIcon {
   public:
     // The registered icon, or the error text when the session bus cannot be reached. An
@@ -41,6 +53,13 @@ class TrayIcon {
     virtual const std::string& bus_name() const = 0;
     // Whether a watcher took our registration and reports a host that shows items.
     virtual bool host_present() const = 0;
+
+    // Changes shown by the host at once (the item signals them on the bus).
+    virtual void set_image(std::optional<RgbaImage> image) = 0;
+    virtual void set_tooltip(const std::string& tooltip) = 0;
+    virtual void set_title(const std::string& title) = 0;
+    virtual void set_visible(bool visible) = 0;
+    virtual void set_menu(const std::vector<TrayMenuItem>& items) = 0;
 };
 
 }  // namespace ostrel::framework

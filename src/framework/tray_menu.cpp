@@ -1,5 +1,6 @@
 #include "framework/tray_menu.h"
 
+#include <libdbusmenu-glib/client.h>
 #include <libdbusmenu-glib/server.h>
 
 namespace ostrel::framework {
@@ -12,27 +13,58 @@ struct Choice {
     std::string id;
 };
 
+void add_items(DbusmenuMenuitem* parent, const std::vector<TrayMenuItem>& items,
+               const std::function<void(const std::string&)>& on_chosen) {
+    for (const TrayMenuItem& item : items) {
+        DbusmenuMenuitem* entry = dbusmenu_menuitem_new();
+        if (item.separator) {
+            dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_TYPE,
+                                           DBUSMENU_CLIENT_TYPES_SEPARATOR);
+        } else {
+            dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, item.text.c_str());
+            dbusmenu_menuitem_property_set_bool(entry, DBUSMENU_MENUITEM_PROP_ENABLED,
+                                                item.enabled);
+        }
+        if (item.checked) {
+            dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
+                                           DBUSMENU_MENUITEM_TOGGLE_CHECK);
+            dbusmenu_menuitem_property_set_int(entry, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                                               *item.checked
+                                                   ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                                   : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+        }
+        if (!item.children.empty()) {
+            dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
+                                           DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
+            add_items(entry, item.children, on_chosen);
+        } else if (!item.separator) {
+            g_signal_connect_data(
+                entry, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
+                G_CALLBACK(+[](DbusmenuMenuitem*, guint, gpointer data) {
+                    auto* choice = static_cast<Choice*>(data);
+                    if (choice->on_chosen)
+                        choice->on_chosen(choice->id);
+                }),
+                new Choice{on_chosen, item.id},
+                [](gpointer data, GClosure*) { delete static_cast<Choice*>(data); },
+                GConnectFlags{});
+        }
+        dbusmenu_menuitem_child_append(parent, entry);
+        g_object_unref(entry);
+    }
+}
+
 }  // namespace
 
 TrayMenu::TrayMenu(const std::string& object_path, const std::vector<TrayMenuItem>& items,
                    std::function<void(const std::string& item_id)> on_chosen)
-    : server_(dbusmenu_server_new(object_path.c_str())) {
+    : server_(dbusmenu_server_new(object_path.c_str())), on_chosen_(std::move(on_chosen)) {
+    set_items(items);
+}
+
+void TrayMenu::set_items(const std::vector<TrayMenuItem>& items) {
     DbusmenuMenuitem* root = dbusmenu_menuitem_new();
-    for (const TrayMenuItem& item : items) {
-        DbusmenuMenuitem* entry = dbusmenu_menuitem_new();
-        dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, item.text.c_str());
-        dbusmenu_menuitem_property_set_bool(entry, DBUSMENU_MENUITEM_PROP_ENABLED, TRUE);
-        g_signal_connect_data(
-            entry, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
-            G_CALLBACK(+[](DbusmenuMenuitem*, guint, gpointer data) {
-                auto* choice = static_cast<Choice*>(data);
-                choice->on_chosen(choice->id);
-            }),
-            new Choice{on_chosen, item.id},
-            [](gpointer data, GClosure*) { delete static_cast<Choice*>(data); }, GConnectFlags{});
-        dbusmenu_menuitem_child_append(root, entry);
-        g_object_unref(entry);
-    }
+    add_items(root, items, on_chosen_);
     dbusmenu_server_set_root(server_, root);
     g_object_unref(root);
 }

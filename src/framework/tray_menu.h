@@ -17,11 +17,14 @@ class TrayMenu {
     TrayMenu(const std::string& object_path, const std::vector<TrayMenuItem>& items,
              std::function<void(const std::string& item_id)> on_chosen);
     ~TrayMenu();
+    // The host is told of the new items and asks for them again.
+    void set_items(const std::vector<TrayMenuItem>& items);
     TrayMenu(const TrayMenu&) = delete;
     TrayMenu& operator=(const TrayMenu&) = delete;
 
   private:
     DbusmenuServer* server_;
+    std::function<void(const std::string& item_id)> on_chosen_;
 };
 
 }  // namespace ostrel::framework

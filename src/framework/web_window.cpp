@@ -82,6 +82,7 @@ void WebWindow::on_destroy(GtkWidget*, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     window->window_ = nullptr;
     window->view_ = nullptr;
+    window->column_ = window->menu_bar_ = nullptr;
     window->emit(WindowEventKind::Destroyed);
 }
 
@@ -137,6 +138,28 @@ bool WebWindow::set_focus() {
         return false;
     gtk_window_present(window_);
     return true;
+}
+
+void WebWindow::set_menu_bar(GtkWidget* bar) {
+    if (!window_) {
+        gtk_widget_destroy(bar);
+        return;
+    }
+    if (!column_) {
+        // The view moves into a column below the bar, kept alive while it moves.
+        g_object_ref(view_);
+        gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+        column_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_pack_end(GTK_BOX(column_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+        g_object_unref(view_);
+        gtk_container_add(GTK_CONTAINER(window_), column_);
+        gtk_widget_show(column_);
+    }
+    if (menu_bar_)
+        gtk_widget_destroy(menu_bar_);
+    menu_bar_ = bar;
+    gtk_box_pack_start(GTK_BOX(column_), bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(bar);
 }
 
 bool WebWindow::set_title(const std::string& title) {

@@ -32,6 +32,9 @@ class WebWindow : public Window {
     bool set_focus() override;
     bool set_title(const std::string& title) override;
 
+    // Shows `bar` (a GtkMenuBar) above the web view in place of the one shown before.
+    void set_menu_bar(GtkWidget* bar);
+
     WebKitWebView* web_view() const { return view_; }
     GtkWindow* gtk_window() const { return window_; }
     bool alive() const { return window_ != nullptr; }
@@ -46,6 +49,8 @@ class WebWindow : public Window {
     std::string label_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
+    GtkWidget* column_ = nullptr;  // the menu bar over the view, once a bar is set
+    GtkWidget* menu_bar_ = nullptr;
 };
 
 }  // namespace ostrel::framework

@@ -2,58 +2,12 @@
 
 #include <cstdint>
 
+#include "input/utf8.h"
+
 namespace ostrel::git {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-// Length of a valid UTF-8 sequence at `i`, or the length of its maximal invalid subpart
-// (at least 1) with `valid` false.
-std::size_t next_sequence(std::string_view s, std::size_t i, char32_t& cp, bool& valid) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    valid = false;
-    if (b0 < 0x80) {
-        cp = b0;
-        valid = true;
-        return 1;
-    }
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        cp = b0 & 0x0F;
-        if (b0 == 0xE0)
-            lo = 0xA0;
-        if (b0 == 0xED)
-            hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        cp = b0 & 0x07;
-        if (b0 == 0xF0)
-            lo = 0x90;
-        if (b0 == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 1;
-    }
-    std::size_t k = 1;
-    for (; k <= need; ++k) {
-        if (i + k >= s.size())
-            return k;
-        const unsigned char b = byte(i + k);
-        const unsigned char min = k == 1 ? lo : 0x80;
-        const unsigned char max = k == 1 ? hi : 0xBF;
-        if (b < min || b > max)
-            return k;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    valid = true;
-    return k;
-}
 
 template <class Fn>
 void for_each_code_point(std::string_view s, Fn&& fn) {
@@ -61,44 +15,13 @@ void for_each_code_point(std::string_view s, Fn&& fn) {
     while (i < s.size()) {
         char32_t cp = 0;
         bool valid = false;
-        const std::size_t len = next_sequence(s, i, cp, valid);
+        const std::size_t len = input::read_code_point(s, i, cp, valid);
         fn(valid ? cp : kReplacement, i, len, valid);
         i += len;
     }
 }
 
 }  // namespace
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string decode_lossy(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for_each_code_point(bytes, [&](char32_t cp, std::size_t at, std::size_t len, bool valid) {
-        if (valid) {
-            out.append(bytes.substr(at, len));
-        } else {
-            append_utf8(out, cp);
-        }
-    });
-    return out;
-}
 
 std::vector<char32_t> decode_code_points(std::string_view text) {
     std::vector<char32_t> out;

@@ -4,15 +4,16 @@
 #include <string_view>
 #include <vector>
 
+#include "input/utf8.h"
+
 namespace ostrel::git {
 
-// Bytes read as UTF-8; every invalid sequence becomes U+FFFD (maximal-subpart rule).
-std::string decode_lossy(std::string_view bytes);
+// The lossy reading of outside text is shared with the rest of the program.
+using input::append_utf8;
+using input::decode_lossy;
 
 // Code points of a text; invalid sequences read as U+FFFD.
 std::vector<char32_t> decode_code_points(std::string_view text);
-
-void append_utf8(std::string& out, char32_t cp);
 
 // Characters with the Unicode White_Space property.
 bool is_unicode_white_space(char32_t cp);

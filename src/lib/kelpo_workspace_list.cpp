@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "input/json_input.h"
 #include "lib/command_args.h"
 
 using nlohmann::json;
@@ -18,41 +19,25 @@ const std::string kRepeatedMark = "\xff";
 
 // Builds the value as the library's own reader does, except that a member name repeated in
 // one object is kept under a marked name, where the record readers find and refuse it.
-class RepeatMarkingSax {
+class RepeatMarkingSax : public nlohmann::detail::json_sax_dom_parser<json> {
   public:
-    explicit RepeatMarkingSax(json& root) : dom_(root) {}
-    bool null() { return dom_.null(); }
-    bool boolean(bool v) { return dom_.boolean(v); }
-    bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
-    bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(json::number_float_t v, const std::string& s) {
-        return dom_.number_float(v, s);
-    }
-    bool string(std::string& v) { return dom_.string(v); }
-    bool binary(json::binary_t& v) { return dom_.binary(v); }
+    using json_sax_dom_parser::json_sax_dom_parser;
     bool start_object(std::size_t n) {
         names_.emplace_back();
-        return dom_.start_object(n);
+        return json_sax_dom_parser::start_object(n);
     }
     bool key(std::string& name) {
         if (names_.back().insert(name).second)
-            return dom_.key(name);
+            return json_sax_dom_parser::key(name);
         std::string marked = kRepeatedMark + name;
-        return dom_.key(marked);
+        return json_sax_dom_parser::key(marked);
     }
     bool end_object() {
         names_.pop_back();
-        return dom_.end_object();
-    }
-    bool start_array(std::size_t n) { return dom_.start_array(n); }
-    bool end_array() { return dom_.end_array(); }
-    bool parse_error(std::size_t position, const std::string& token,
-                     const nlohmann::detail::exception& e) {
-        return dom_.parse_error(position, token, e);
+        return json_sax_dom_parser::end_object();
     }
 
   private:
-    nlohmann::detail::json_sax_dom_parser<json> dom_;
     std::vector<std::set<std::string>> names_;
 };
 
@@ -131,11 +116,7 @@ KelpoWorkspaceListResult read_result(const json& value) {
 KelpoWorkspaceListResponse read_workspace_list(const std::string& text) {
     json root;
     RepeatMarkingSax sax(root);
-    try {
-        json::sax_parse(text, &sax);
-    } catch (const json::exception& e) {
-        throw std::invalid_argument(e.what());
-    }
+    input::read_json(text, sax);  // its error is an std::invalid_argument
     RecordFields fields(root, "KelpoWorkspaceListResponse", {"result"}, 1);
     return {read_result(*fields.get(0))};
 }

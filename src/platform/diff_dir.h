@@ -5,8 +5,8 @@
 
 namespace ostrel::platform {
 
-// The private per-user folder of the diff side files: $XDG_RUNTIME_DIR/ostrel_diff when that
-// variable holds an absolute path, else <tmp>/ostrel_diff-<uid>. Always absolute.
+// The private per-user folder of the diff side files: $XDG_RUNTIME_DIR/ostrel_diff, else
+// <tmp>/ostrel_diff-<uid> (user_private_dir's rule). Always absolute.
 std::string diff_dir();
 
 // Creates the folder (mode 0700) when missing and accepts it only as a real folder, not a

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/private_dir.h"
@@ -20,16 +19,7 @@ bool owned_folder(const struct stat& info) {
 }  // namespace
 
 std::string diff_dir() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && fs::path(runtime).is_absolute()) {
-        return (fs::path(runtime) / "ostrel_diff").string();
-    }
-    std::error_code ec;
-    fs::path tmp = fs::temp_directory_path(ec);
-    if (ec)
-        tmp = "/tmp";
-    const fs::path folder = tmp / ("ostrel_diff-" + std::to_string(geteuid()));
-    return fs::absolute(folder, ec).string();
+    return user_private_dir("ostrel_diff", "ostrel_diff");
 }
 
 std::optional<std::string> ensure_diff_dir() {

@@ -7,10 +7,11 @@
 
 namespace ostrel::platform {
 
-// The folder for this user's private run-time files: $XDG_RUNTIME_DIR when it names an
-// existing absolute folder, else `<tmp>/<fallback_name>-<uid>` made private with
-// ensure_private_dir; absent when neither can be had.
-std::optional<std::string> user_runtime_dir(const std::string& fallback_name);
+// Where one of this user's private folders lives: `$XDG_RUNTIME_DIR/<in_runtime>` (the
+// runtime folder itself for an empty name) when that variable names an existing absolute
+// folder, else `<tmp>/<in_tmp>-<uid>`, <tmp> being $TMPDIR when it names an existing absolute
+// folder, else /tmp. One rule for every private folder, so that they all agree.
+std::string user_private_dir(const std::string& in_runtime, const std::string& in_tmp);
 
 // Creates `path` with mode 0700 when it is missing and accepts it only as a real folder (not
 // a link) owned by `owner` and closed to everyone else, so that no other user can read or

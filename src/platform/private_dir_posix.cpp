@@ -24,17 +24,12 @@ std::string temp_dir() {
 
 }  // namespace
 
-std::optional<std::string> user_runtime_dir(const std::string& fallback_name) {
+std::string user_private_dir(const std::string& in_runtime, const std::string& in_tmp) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (is_existing_absolute_dir(runtime)) {
-        return std::string(runtime);
+        return in_runtime.empty() ? std::string(runtime) : std::string(runtime) + "/" + in_runtime;
     }
-    const uid_t uid = getuid();
-    std::string path = temp_dir() + "/" + fallback_name + "-" + std::to_string(uid);
-    if (ensure_private_dir(path, uid)) {
-        return std::nullopt;
-    }
-    return path;
+    return temp_dir() + "/" + in_tmp + "-" + std::to_string(geteuid());
 }
 
 std::optional<std::string> ensure_private_dir(const std::string& path, uid_t owner) {

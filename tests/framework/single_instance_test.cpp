@@ -8,11 +8,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <glib.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -181,6 +185,126 @@ TEST_F(SingleInstanceTest, UnansweredHandOverStillEndsWithZero) {
     EXPECT_EQ(probe.wait_for_line(""), "handed-over");
     close(silent);
     close(lock);
+}
+
+// A client of the guard's socket in this process, and the main loop turned until a time.
+class InProcess : public SingleInstanceTest {
+  protected:
+    int connect_client() const {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, paths().socket.c_str());
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        return fd;
+    }
+    static void turn_loop_for(std::chrono::milliseconds span) {
+        for (const auto until = Clock::now() + span; Clock::now() < until;) {
+            g_main_context_iteration(nullptr, FALSE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Whether the guard has closed its end: the client reads the end of the stream, or a
+    // reset when the guard closed without reading what was sent.
+    static bool closed_by_guard(int fd) {
+        char byte = 0;
+        const ssize_t n = recv(fd, &byte, 1, MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno == ECONNRESET);
+    }
+    static std::string hand_over(const std::string& data) {
+        const std::uint32_t header[2] = {kHandOverDataId, static_cast<std::uint32_t>(data.size())};
+        return std::string(reinterpret_cast<const char*>(header), sizeof(header)) + data;
+    }
+    std::vector<std::string> received;
+    SingleInstanceGuard guard{
+        paths(), [this](const SecondStart& s) { received.push_back(s.folder); }, kLimit};
+    // Long enough for the twenty connections below to be made well within it, even on a
+    // busy machine.
+    static constexpr std::chrono::milliseconds kLimit{2000};
+};
+
+TEST_F(InProcess, StalledAndSurplusConnectionsAreClosedAndTheGuardStillReceives) {
+    ASSERT_EQ(guard.start({"/first", {}}), SingleInstanceGuard::Outcome::Running);
+    std::vector<int> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(connect_client());
+        // Half a header: a sender that stops in the middle of its message.
+        ASSERT_EQ(send(clients.back(), "\x07\x06", 2, MSG_NOSIGNAL), 2);
+        turn_loop_for(std::chrono::milliseconds(5));
+    }
+    std::vector<bool> seen_closed(clients.size(), false);
+    const auto newly_closed = [&] {
+        long count = 0;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (!seen_closed[i] && closed_by_guard(clients[i])) {
+                seen_closed[i] = true;
+                ++count;
+            }
+        }
+        return count;
+    };
+    long closed = newly_closed();
+    EXPECT_EQ(closed, 20 - static_cast<long>(kMaxConnections));  // the surplus, at once
+    const auto stalled_since = Clock::now();
+    for (const auto until = stalled_since + kLimit * 3; closed < 20 && Clock::now() < until;) {
+        turn_loop_for(std::chrono::milliseconds(20));
+        closed += newly_closed();
+    }
+    EXPECT_EQ(closed, 20);  // the rest once their time is up, not before
+    EXPECT_GT(Clock::now() - stalled_since, kLimit / 2);
+
+    const int sender = connect_client();
+    const std::string message = hand_over(std::string("/second\0arg", 11));
+    ASSERT_EQ(send(sender, message.data(), message.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(message.size()));
+    turn_loop_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(received, std::vector<std::string>{"/second"});
+    for (int fd : clients) {
+        close(fd);
+    }
+    close(sender);
+}
+
+TEST_F(InProcess, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
+    ASSERT_EQ(guard.start({"/first", {}}), SingleInstanceGuard::Outcome::Running);
+    const int sender = connect_client();  // waits in the backlog: accepting it needs a descriptor
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    std::vector<int> fillers;
+    for (int fd; (fd = dup(sender)) >= 0;) {
+        fillers.push_back(fd);
+        if (fillers.size() == 1) {  // keep the test small: lower the limit to what is in use
+            rlimit low = saved;
+            low.rlim_cur = static_cast<rlim_t>(fd + 1);
+            setrlimit(RLIMIT_NOFILE, &low);
+        }
+    }
+    // The loop sleeps until something happens: a listener that fails to accept and keeps
+    // being woken turns it thousands of times in half a second.
+    bool done = false;
+    g_timeout_add(
+        500,
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &done);
+    int turns = 0;
+    for (; !done; ++turns) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    for (int fd : fillers) {
+        close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_LT(turns, 50) << "accept failures spin";
+
+    const std::string message = hand_over("/after");
+    ASSERT_EQ(send(sender, message.data(), message.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(message.size()));
+    turn_loop_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(received, std::vector<std::string>{"/after"});
+    close(sender);
 }
 
 }  // namespace

@@ -107,6 +107,18 @@ class Panel {
     GDBusConnection* bus_;
 };
 
+// The text form of a value, which is taken and freed; "(null)" for none.
+std::string printed(GVariant* value) {
+    if (value == nullptr) {
+        return "(null)";
+    }
+    gchar* text = g_variant_print(value, FALSE);
+    std::string out = text;
+    g_free(text);
+    g_variant_unref(value);
+    return out;
+}
+
 // Lets the item's outstanding calls to the watcher come back.
 void settle(Panel& panel) {
     for (int round = 0; round < 3; ++round) {
@@ -167,36 +179,50 @@ TEST(TrayIconTest, ShowsItsPixmapTooltipAndMenuToThePanel) {
     const std::string item = icon->bus_name();
     ASSERT_TRUE(spin_until([&] { return panel.has_owner(item); }));
 
-    GVariant* pixmap = panel.item_property(item, "IconPixmap");
-    ASSERT_NE(pixmap, nullptr);
-    EXPECT_STREQ(g_variant_print(pixmap, FALSE),
-                 "[(2, 1, [0xff, 0xff, 0x00, 0x00, 0x80, 0x00, 0x00, 0xff])]");
-    GVariant* tooltip = panel.item_property(item, "ToolTip");
-    EXPECT_STREQ(g_variant_print(tooltip, FALSE), "('', [], 'Ostrel', '')");
-    EXPECT_STREQ(g_variant_print(panel.item_property(item, "ItemIsMenu"), FALSE), "false");
-    EXPECT_STREQ(g_variant_print(panel.item_property(item, "Menu"), FALSE), "'/MenuBar'");
-    EXPECT_EQ(g_variant_get_string(panel.item_property(item, "Id"), nullptr), icon->id());
+    EXPECT_EQ(printed(panel.item_property(item, "IconPixmap")),
+              "[(2, 1, [0xff, 0xff, 0x00, 0x00, 0x80, 0x00, 0x00, 0xff])]");
+    EXPECT_EQ(printed(panel.item_property(item, "ToolTip")), "('', [], 'Ostrel', '')");
+    EXPECT_EQ(printed(panel.item_property(item, "ItemIsMenu")), "false");
+    EXPECT_EQ(printed(panel.item_property(item, "Menu")), "'/MenuBar'");
+    EXPECT_EQ(printed(panel.item_property(item, "Id")), "'" + icon->id() + "'");
     EXPECT_EQ(icon->id().rfind(std::to_string(getpid()) + "-", 0), 0u) << icon->id();
 
-    // The menu as the host reads it, top to bottom.
-    GVariant* layout = panel.call(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                                  g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
-    ASSERT_NE(layout, nullptr);
-    GVariant* children = g_variant_get_child_value(g_variant_get_child_value(layout, 1), 2);
-    ASSERT_EQ(g_variant_n_children(children), 2u);
+    // The menu as the host reads it, top to bottom. The menu server exports it on its own
+    // time after the item has its name: wait for the layout itself.
     std::vector<int> ids;
     std::vector<std::string> labels;
-    for (gsize i = 0; i < 2; ++i) {
-        GVariant* child = g_variant_get_variant(g_variant_get_child_value(children, i));
-        gint32 id = 0;
-        GVariant* properties = nullptr;
-        g_variant_get_child(child, 0, "i", &id);
-        g_variant_get_child(child, 1, "@a{sv}", &properties);
-        const gchar* label = nullptr;
-        g_variant_lookup(properties, "label", "&s", &label);
-        ids.push_back(id);
-        labels.emplace_back(label ? label : "");
-    }
+    const auto read_menu = [&] {
+        ids.clear();
+        labels.clear();
+        GVariant* layout =
+            panel.call(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                       g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        if (layout == nullptr) {
+            return false;
+        }
+        GVariant* root = g_variant_get_child_value(layout, 1);
+        GVariant* children = g_variant_get_child_value(root, 2);
+        for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+            GVariant* boxed = g_variant_get_child_value(children, i);
+            GVariant* child = g_variant_get_variant(boxed);
+            gint32 id = 0;
+            GVariant* properties = nullptr;
+            g_variant_get_child(child, 0, "i", &id);
+            g_variant_get_child(child, 1, "@a{sv}", &properties);
+            const gchar* label = nullptr;
+            g_variant_lookup(properties, "label", "&s", &label);
+            ids.push_back(id);
+            labels.emplace_back(label ? label : "");
+            g_variant_unref(properties);
+            g_variant_unref(child);
+            g_variant_unref(boxed);
+        }
+        g_variant_unref(children);
+        g_variant_unref(root);
+        g_variant_unref(layout);
+        return ids.size() == 2;
+    };
+    ASSERT_TRUE(spin_until(read_menu));
     EXPECT_EQ(labels, (std::vector<std::string>{"Open Ostrel", "Quit Ostrel"}));
 
     // A choice in the menu reaches the program with the item's id.
@@ -227,7 +253,7 @@ TEST(TrayIconTest, ClicksArriveAsReleasedButtonClicks) {
         EXPECT_EQ(recorded.icon_events[i].state, ButtonState::Up);
     }
     // Without an image the item shows none.
-    EXPECT_STREQ(g_variant_print(panel.item_property(icon->bus_name(), "IconPixmap"), FALSE), "[]");
+    EXPECT_EQ(printed(panel.item_property(icon->bus_name(), "IconPixmap")), "[]");
 }
 
 TEST(TrayIconTest, AnImageThatIsNotWellFormedIsLeftOut) {
@@ -235,7 +261,7 @@ TEST(TrayIconTest, AnImageThatIsNotWellFormedIsLeftOut) {
     Recorded recorded;
     auto icon = make_icon(recorded, RgbaImage{44, 44, std::vector<std::uint8_t>(10)});
     ASSERT_TRUE(spin_until([&] { return panel.has_owner(icon->bus_name()); }));
-    EXPECT_STREQ(g_variant_print(panel.item_property(icon->bus_name(), "IconPixmap"), FALSE), "[]");
+    EXPECT_EQ(printed(panel.item_property(icon->bus_name(), "IconPixmap")), "[]");
 }
 
 TEST(TrayIconTest, LeavesTheBusWhenDestroyed) {

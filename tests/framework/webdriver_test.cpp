@@ -36,7 +36,6 @@ TEST(WebDriverTest, RoutesAClientNeeds) {
         {"GET", "/session/s1/title", RouteKind::Title, "s1", ""},
         {"GET", "/session/s1/screenshot", RouteKind::Screenshot, "s1", ""},
         {"GET", "/session/s1/window/rect", RouteKind::WindowRect, "s1", ""},
-        {"POST", "/ostrel/eval", RouteKind::Evaluate, "", ""},
     };
     for (const Case& c : cases) {
         auto route = match_route(c.method, c.path);
@@ -48,16 +47,17 @@ TEST(WebDriverTest, RoutesAClientNeeds) {
     EXPECT_FALSE(match_route("GET", "/session"));
     EXPECT_FALSE(match_route("POST", "/session/s1/title"));
     EXPECT_FALSE(match_route("GET", "/session/s1/element/e2/attribute/x"));
+    EXPECT_FALSE(match_route("POST", "/ostrel/eval"));  // page script runs only in a session
 }
 
 TEST(WebDriverTest, ScriptRequestsNeedTheirMembers) {
     const Route execute{RouteKind::ExecuteSync, "s1", ""};
-    auto missing = page_job(execute, {{"script", "return 1"}}, 1000);
+    auto missing = page_job(execute, {{"script", "return 1"}}, Timeouts{});
     ASSERT_TRUE(std::holds_alternative<Answer>(missing));
     EXPECT_EQ(std::get<Answer>(missing).status, 400u);
     EXPECT_EQ(std::get<Answer>(missing).body["value"]["error"], "invalid argument");
 
-    auto job = page_job(execute, {{"script", "return arguments[0]"}, {"args", {7}}}, 1000);
+    auto job = page_job(execute, {{"script", "return arguments[0]"}, {"args", {7}}}, Timeouts{});
     ASSERT_TRUE(std::holds_alternative<PageJob>(job));
     EXPECT_EQ(std::get<PageJob>(job).arguments["argsJson"], "[7]");
     EXPECT_NE(std::get<PageJob>(job).body.find("return arguments[0]"), std::string::npos);
@@ -71,4 +71,53 @@ TEST(WebDriverTest, PageResultsBecomeW3cAnswers) {
     EXPECT_EQ(missing.status, 404u);
     EXPECT_EQ(missing.body["value"]["message"], "none");
     EXPECT_EQ(answer_from_page("not json").body["value"]["error"], "javascript error");
+    // What a script throws decides these members: anything else than the standard's names
+    // and a text is a javascript error with a text.
+    const std::pair<std::string, const char*> odd[] = {
+        {R"({"error":5,"message":"m"})", "m"},
+        {R"({"error":"no such element","message":{"a":1}})", R"({"a":1})"},
+        {R"({"error":"made up","message":null})", "null"},
+        {R"({"error":[],"value":1})", ""},
+        {"{\"value\":" + std::string(500, '[') + std::string(500, ']') + "}", nullptr},
+    };
+    for (const auto& [text, message] : odd) {
+        Answer answer = answer_from_page(text);
+        EXPECT_EQ(answer.body["value"]["error"] == "no such element" ? 404u : 500u, answer.status);
+        if (message) {
+            EXPECT_EQ(answer.body["value"]["message"], message) << text;
+        }
+    }
+}
+
+TEST(WebDriverTest, TimeoutsAreIntegersUpTo2To53Minus1) {
+    struct Case {
+        const char* body;
+        bool accepted;
+        const char* timeouts;  // after the request
+    };
+    const Case cases[] = {
+        {R"({"script":0,"pageLoad":9007199254740991,"implicit":5.0})", true,
+         R"({"script":0,"pageLoad":9007199254740991,"implicit":5})"},
+        {R"({"script":null,"other":"x"})", true,
+         R"({"script":null,"pageLoad":300000,"implicit":0})"},
+        {R"({"script":18446744073709551615})", false, nullptr},
+        {R"({"script":9007199254740992})", false, nullptr},
+        {R"({"script":-1})", false, nullptr},
+        {R"({"script":1.5})", false, nullptr},
+        {R"({"script":"5"})", false, nullptr},
+        {R"({"implicit":null})", false, nullptr},
+        {R"({"pageLoad":1,"script":true})", false, nullptr},  // nothing is set
+        {"[]", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        Timeouts timeouts;
+        auto refused = set_timeouts(nlohmann::json::parse(c.body), timeouts);
+        EXPECT_EQ(!refused, c.accepted) << c.body;
+        if (refused) {
+            EXPECT_EQ(refused->body["value"]["error"], "invalid argument");
+        }
+        const char* expected =
+            c.timeouts ? c.timeouts : R"({"script":30000,"pageLoad":300000,"implicit":0})";
+        EXPECT_EQ(to_json(timeouts), nlohmann::json::parse(expected)) << c.body;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "input/utf8.h"
 #include "lib/kelpo_workspace_list.h"
 #include "support/test_env.h"
 
@@ -167,6 +168,20 @@ TEST(KelpoTest, EachFailingRunHasItsText) {
               "Failed to execute 'kelpo workspace list': program not found");
     EXPECT_EQ(exec(missing.error()).stderr_text, "");
     EXPECT_FALSE(check_kelpo_installed());
+}
+
+TEST(KelpoTest, AnUnreadableListGivesAnErrorTextOfValidUtf8) {
+    // A character outside a string, a stray byte, and nesting far past the depth limit.
+    for (const std::string& out :
+         {std::string("[\xc3\xa9]"), std::string("{\"result\":\xff}"), std::string(100000, '[')}) {
+        FakeKelpo kelpo;
+        kelpo.answer("list.out", out);
+        auto failed = open_in_kelpo("app", "main", "/wt/app");
+        ASSERT_FALSE(failed);
+        const std::string& message = exec(failed.error()).message;
+        EXPECT_EQ(message.rfind("Failed to parse kelpo workspace list response: ", 0), 0u);
+        EXPECT_TRUE(ostrel::input::is_valid_utf8(message)) << message;
+    }
 }
 
 TEST(KelpoTest, InstalledMeansItRanCleanlyAndSaidSomething) {

@@ -46,7 +46,7 @@ TEST(DiffDirTest, LivesInTheRuntimeFolderElseInTmpByUser) {
         EXPECT_EQ(diff_dir(), scratch.str() + "/ostrel_diff");
     }
     for (const std::optional<std::string>& runtime :
-         {std::optional<std::string>(), {""}, {"rel"}}) {
+         {std::optional<std::string>(), {""}, {"rel"}, {"/does/not/exist"}}) {
         ScopedEnv unset("XDG_RUNTIME_DIR", runtime);
         ScopedEnv tmp("TMPDIR", scratch.str());
         EXPECT_EQ(diff_dir(), scratch.str() + "/ostrel_diff-" + std::to_string(geteuid()));

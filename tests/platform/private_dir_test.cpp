@@ -64,18 +64,22 @@ TEST(PrivateDirTest, RefusesWhatOthersCouldReachOrPlant) {
     EXPECT_NE(ensure_private_dir(target.string(), getuid() + 1), std::nullopt);
 }
 
-TEST(PrivateDirTest, RuntimeDirFallsBackToAPrivateFolderInTmp) {
+TEST(PrivateDirTest, TheRuntimeFolderElseOneInTmpByUser) {
     TempDir scratch;
     const ScopedEnv tmpdir("TMPDIR", scratch.str());
     const ScopedEnv runtime("XDG_RUNTIME_DIR", scratch.str());
 
-    EXPECT_EQ(user_runtime_dir("ostrel"), scratch.str());
+    EXPECT_EQ(user_private_dir("", "ostrel"), scratch.str());
+    EXPECT_EQ(user_private_dir("ostrel_diff", "ostrel_diff"), scratch.str() + "/ostrel_diff");
 
+    // A runtime folder that does not exist counts as none, for every private folder alike.
     for (const char* unusable : {"", "relative/dir", "/does/not/exist"}) {
         setenv("XDG_RUNTIME_DIR", unusable, 1);
-        const fs::path expected = scratch.path() / ("ostrel-" + std::to_string(getuid()));
-        EXPECT_EQ(user_runtime_dir("ostrel"), expected.string()) << unusable;
-        EXPECT_EQ(mode_of(expected), 0700u);
+        const std::string uid = std::to_string(geteuid());
+        EXPECT_EQ(user_private_dir("", "ostrel"), scratch.str() + "/ostrel-" + uid) << unusable;
+        EXPECT_EQ(user_private_dir("ostrel_diff", "ostrel_diff"),
+                  scratch.str() + "/ostrel_diff-" + uid)
+            << unusable;
     }
 }
 

@@ -122,6 +122,17 @@ nlohmann::ordered_json window_state(Window& window) {
     return state;
 }
 
+// A logged message as one line: a text as it is, any other value as its JSON.
+std::string log_text(const Payload& payload) {
+    const auto* args = std::get_if<nlohmann::json>(&payload);
+    if (!args || !args->is_object())
+        return "";
+    const auto message = args->find("message");
+    const nlohmann::json& shown = message == args->end() ? *args : *message;
+    return shown.is_string() ? shown.get<std::string>()
+                             : shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 class AutomationBridge : public Plugin {
   public:
     std::string name() const override { return "automation"; }
@@ -142,10 +153,7 @@ class AutomationBridge : public Plugin {
                 states.push_back(window_state(*w));
             call.respond(true, states);
         } else if (command == "log_frontend") {
-            const auto* args = std::get_if<nlohmann::json>(&call.payload);
-            const std::string message =
-                args && args->is_object() ? args->value("message", args->dump()) : "";
-            std::fprintf(stderr, "[page] %s\n", message.c_str());
+            std::fprintf(stderr, "[page] %s\n", log_text(call.payload).c_str());
             call.respond(true, nullptr);
         } else if (command == "debug_plugin") {
             nlohmann::ordered_json info;

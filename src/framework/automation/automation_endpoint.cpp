@@ -1,3 +1,6 @@
+#include <netinet/in.h>
+#include <unistd.h>
+
 #include <future>
 #include <string>
 #include <thread>
@@ -11,6 +14,9 @@
 #include "framework/automation/webdriver.h"
 #include "framework/random_token.h"
 #include "framework/web_window.h"
+#include "input/json_input.h"
+#include "input/utf8.h"
+#include "platform/tcp_owner.h"
 
 namespace ostrel::framework {
 
@@ -22,11 +28,34 @@ using webdriver::Route;
 using webdriver::RouteKind;
 using webdriver::success;
 
+// The largest request body read; larger ones are refused before they are read.
+constexpr goffset kMaxBodyBytes = 16 << 20;
+
+std::string json_text(const Answer& answer) {
+    return answer.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void send(SoupServerMessage* message, const Answer& answer) {
-    const std::string body = answer.body.dump();
+    const std::string body = json_text(answer);
     soup_server_message_set_status(message, answer.status, nullptr);
     soup_server_message_set_response(message, "application/json; charset=utf-8", SOUP_MEMORY_COPY,
                                      body.data(), body.size());
+}
+
+// Answers a request refused on its headers straight on its socket and shuts the connection:
+// the server would otherwise read the whole body, however large, before answering.
+void refuse_now(SoupServerMessage* message, const Answer& answer) {
+    send(message, answer);  // marks it answered, so that no handler runs it
+    const std::string body = json_text(answer);
+    const std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " " +
+                              soup_status_get_phrase(answer.status) +
+                              "\r\nContent-Type: application/json; charset=utf-8\r\n"
+                              "Content-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    GSocket* socket = soup_server_message_get_socket(message);
+    // A fresh connection's send buffer takes these few hundred bytes whole.
+    g_socket_send(socket, reply.data(), reply.size(), nullptr, nullptr);
+    g_socket_shutdown(socket, TRUE, TRUE, nullptr);
 }
 
 class AutomationEndpoint;
@@ -67,9 +96,21 @@ class AutomationEndpoint : public Plugin {
     }
 
     // Server thread.
+    static void on_headers(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
+                           gpointer self) {
+        if (auto refusal = static_cast<AutomationEndpoint*>(self)->refusal(message))
+            refuse_now(message, *refusal);
+    }
     static void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                            gpointer self) {
-        static_cast<AutomationEndpoint*>(self)->handle(message, path ? path : "/");
+        if (soup_server_message_get_status(message) != 0)
+            return;  // refused on its headers
+        // Nothing a request throws may end the server's thread, and with it the program.
+        try {
+            static_cast<AutomationEndpoint*>(self)->handle(message, path ? path : "/");
+        } catch (const std::exception& e) {
+            send(message, failure("unknown error", e.what()));
+        }
     }
 
     // Main thread.
@@ -83,6 +124,7 @@ class AutomationEndpoint : public Plugin {
         context_ = g_main_context_new();
         g_main_context_push_thread_default(context_);
         SoupServer* server = soup_server_new("server-header", "ostrel-automation", nullptr);
+        soup_server_add_early_handler(server, nullptr, on_headers, this, nullptr);
         soup_server_add_handler(server, nullptr, on_request, this, nullptr);
         GError* error = nullptr;
         if (!soup_server_listen_local(server, port_, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
@@ -99,40 +141,83 @@ class AutomationEndpoint : public Plugin {
         g_main_context_pop_thread_default(context_);
     }
 
-    void handle(SoupServerMessage* message, const std::string& path) {
+    // Why a request is refused as soon as its headers are in; absent when it may go on.
+    std::optional<Answer> refusal(SoupServerMessage* message) const {
+        const auto refused = [](unsigned status, const char* why) {
+            Answer answer = failure("unknown error", why);
+            answer.status = status;
+            return answer;
+        };
+        if (!from_this_user(message))
+            return refused(403, "only the user running the program may automate it");
         SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
         const char* host = soup_message_headers_get_one(headers, "Host");
         // Browsers send Origin; a page elsewhere must not drive the program.
         if (soup_message_headers_get_one(headers, "Origin") || !host ||
-            !webdriver::host_is_loopback(host)) {
-            Answer refused = failure("unknown error", "only local automation clients are served");
-            refused.status = 403;
-            return send(message, refused);
+            !webdriver::host_is_loopback(host))
+            return refused(403, "only local automation clients are served");
+        switch (soup_message_headers_get_encoding(headers)) {
+            case SOUP_ENCODING_NONE:
+                return std::nullopt;
+            case SOUP_ENCODING_CONTENT_LENGTH:
+                if (soup_message_headers_get_content_length(headers) > kMaxBodyBytes)
+                    return refused(413, "the request body is larger than 16 MiB");
+                return std::nullopt;
+            default:  // a body of unknown length could grow without end
+                return refused(411, "the request body needs a Content-Length");
         }
+    }
+
+    // Whether the client's end of the connection belongs to the user running the program.
+    static bool from_this_user(SoupServerMessage* message) {
+        sockaddr_in client{}, server{};
+        if (!g_socket_address_to_native(soup_server_message_get_remote_address(message), &client,
+                                        sizeof(client), nullptr) ||
+            !g_socket_address_to_native(soup_server_message_get_local_address(message), &server,
+                                        sizeof(server), nullptr) ||
+            client.sin_family != AF_INET)
+            return false;
+        const std::optional<uid_t> owner = platform::tcp_client_owner(client, server);
+        return owner && *owner == getuid();
+    }
+
+    void handle(SoupServerMessage* message, const std::string& path) {
+        // The path is decoded, so it may hold any bytes; errors quote it readably.
+        const std::string shown = input::decode_lossy(path);
         const std::string method = soup_server_message_get_method(message);
         std::optional<Route> route = webdriver::match_route(method, path);
         if (!route)
-            return send(message, failure("unknown command", method + " " + path));
+            return send(message, failure("unknown command", method + " " + shown));
 
         SoupMessageBody* body = soup_server_message_get_request_body(message);
         GBytes* bytes = soup_message_body_flatten(body);
         gsize size = 0;
         const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-        nlohmann::json request =
-            size == 0 ? nlohmann::json::object()
-                      : nlohmann::json::parse(std::string(data, size), nullptr, false);
+        nlohmann::json request = nlohmann::json::object();
+        std::string unreadable;
+        try {
+            if (size > 0)
+                request = input::parse_json(std::string_view(data, size));
+        } catch (const input::JsonInputError& e) {
+            unreadable = e.what();
+        }
         g_bytes_unref(bytes);
-        if (request.is_discarded())
-            return send(message, failure("invalid argument", "the body is not JSON"));
+        if (!unreadable.empty())
+            return send(message,
+                        failure("invalid argument", "the body is not JSON: " + unreadable));
 
         if (!route->session_id.empty() && route->session_id != session_)
-            return send(message, failure("invalid session id", "no session " + route->session_id));
+            return send(message, failure("invalid session id",
+                                         "no session " + input::decode_lossy(route->session_id)));
+        if (!input::is_valid_utf8(route->element_id))
+            return send(message, failure("no such element",
+                                         "no element " + input::decode_lossy(route->element_id)));
         if (auto answer = answer_here(*route, request))
             return send(message, *answer);
 
         auto* job = new MainThreadJob{this, message, route->kind, {}, {}};
         if (route->kind != RouteKind::Screenshot && route->kind != RouteKind::WindowRect) {
-            auto page = webdriver::page_job(*route, request, script_timeout_ms_);
+            auto page = webdriver::page_job(*route, request, timeouts_);
             if (auto* answer = std::get_if<Answer>(&page)) {
                 delete job;
                 return send(message, *answer);
@@ -154,12 +239,12 @@ class AutomationEndpoint : public Plugin {
                 if (!session_.empty())
                     return failure("session not created", "a session is already open");
                 session_ = random_token();
+                timeouts_ = {};
                 nlohmann::json capabilities = {
                     {"browserName", "ostrel"},
                     {"browserVersion", identity::kVersion},
                     {"platformName", "linux"},
-                    {"timeouts",
-                     {{"script", script_timeout_ms_}, {"pageLoad", 300000}, {"implicit", 0}}},
+                    {"timeouts", to_json(timeouts_)},
                 };
                 return success({{"sessionId", session_}, {"capabilities", capabilities}});
             }
@@ -167,11 +252,10 @@ class AutomationEndpoint : public Plugin {
                 session_.clear();
                 return success(nullptr);
             case RouteKind::GetTimeouts:
-                return success(
-                    {{"script", script_timeout_ms_}, {"pageLoad", 300000}, {"implicit", 0}});
+                return success(to_json(timeouts_));
             case RouteKind::SetTimeouts:
-                if (request.contains("script") && request["script"].is_number_unsigned())
-                    script_timeout_ms_ = request["script"].get<long>();
+                if (auto refused = webdriver::set_timeouts(request, timeouts_))
+                    return refused;
                 return success(nullptr);
             default:
                 return std::nullopt;
@@ -183,8 +267,8 @@ class AutomationEndpoint : public Plugin {
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
     std::thread thread_;
-    std::string session_;  // server thread only
-    long script_timeout_ms_ = 30000;
+    std::string session_;           // server thread only
+    webdriver::Timeouts timeouts_;  // server thread only
 
   public:
     App* app() const { return app_; }

@@ -1,7 +1,11 @@
 #include "framework/automation/webdriver.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
+
+#include "input/json_input.h"
 
 namespace ostrel::framework::webdriver {
 
@@ -19,6 +23,15 @@ std::vector<std::string_view> split_path(std::string_view path) {
         start = end + 1;
     }
     return parts;
+}
+
+// The standard's error names that the page half may report.
+bool is_standard_error(std::string_view error) {
+    static constexpr std::array<std::string_view, 7> kNames{
+        "invalid argument",        "javascript error", "no such element",          "no such window",
+        "stale element reference", "script timeout",   "element not interactable",
+    };
+    return std::find(kNames.begin(), kNames.end(), error) != kNames.end();
 }
 
 unsigned status_of(std::string_view error) {
@@ -60,6 +73,19 @@ const nlohmann::json* string_member(const nlohmann::json& request, const char* k
     return &request[key];
 }
 
+// The standard's timeout: a JSON number without fraction from 0 to 2^53-1.
+std::optional<std::uint64_t> timeout_value(const nlohmann::json& value) {
+    constexpr std::uint64_t kMax = (std::uint64_t{1} << 53) - 1;
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= kMax)
+        return value.get<std::uint64_t>();
+    if (value.is_number_float()) {
+        const double ms = value.get<double>();
+        if (ms >= 0 && ms <= static_cast<double>(kMax) && ms == std::floor(ms))
+            return static_cast<std::uint64_t>(ms);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool host_is_loopback(std::string_view host) {
@@ -86,8 +112,6 @@ std::optional<Route> match_route(std::string_view method, std::string_view path)
     };
     if (p.size() == 1 && p[0] == "status" && get)
         return route(RouteKind::Status);
-    if (p.size() == 2 && p[0] == "ostrel" && p[1] == "eval" && post)
-        return route(RouteKind::Evaluate);
     if (p.empty() || p[0] != "session")
         return std::nullopt;
     if (p.size() == 1)
@@ -146,7 +170,7 @@ Answer failure(std::string_view error, std::string_view message) {
 }
 
 std::variant<PageJob, Answer> page_job(const Route& route, const nlohmann::json& request,
-                                       long script_timeout_ms) {
+                                       const Timeouts& timeouts) {
     nlohmann::json args = nlohmann::json::object();
     args["elementId"] = route.element_id;
     switch (route.kind) {
@@ -187,7 +211,7 @@ std::variant<PageJob, Answer> page_job(const Route& route, const nlohmann::json&
             if (!script || !request.contains("args") || !request["args"].is_array())
                 return failure("invalid argument", "the request needs \"script\" and \"args\"");
             args["argsJson"] = request["args"].dump();
-            args["timeoutMs"] = std::to_string(script_timeout_ms);
+            args["timeoutMs"] = timeouts.script ? std::to_string(*timeouts.script) : "";
             const std::string code = script->get<std::string>();
             if (route.kind == RouteKind::ExecuteSync)
                 return PageJob{wrapped("const args = A.fromWire(JSON.parse(argsJson));\n"
@@ -197,8 +221,11 @@ std::variant<PageJob, Answer> page_job(const Route& route, const nlohmann::json&
             return PageJob{
                 wrapped("const args = A.fromWire(JSON.parse(argsJson));\n"
                         "return await new Promise((resolve, reject) => {\n"
-                        "  const timer = setTimeout(() => reject(A.error(\"script timeout\",\n"
-                        "    \"the script did not call back in time\")), Number(timeoutMs));\n"
+                        // A timer's delay is a signed 32-bit number: longer ones would
+                        // fire at once.
+                        "  const timer = timeoutMs === \"\" ? undefined : setTimeout(() =>\n"
+                        "    reject(A.error(\"script timeout\", \"the script did not call back "
+                        "in time\")), Math.min(Number(timeoutMs), 2147483647));\n"
                         "  const done = (value) => { clearTimeout(timer); resolve(value); };\n"
                         "  try {\n"
                         "    (function () {\n" +
@@ -208,24 +235,61 @@ std::variant<PageJob, Answer> page_job(const Route& route, const nlohmann::json&
                         "});"),
                 args};
         }
-        case RouteKind::Evaluate: {
-            const nlohmann::json* script = string_member(request, "script");
-            if (!script)
-                return failure("invalid argument", "the request needs a string \"script\"");
-            return PageJob{wrapped("return (\n" + script->get<std::string>() + "\n);"), args};
-        }
         default:
             return failure("unknown error", "the route does not run in the page");
     }
 }
 
 Answer answer_from_page(std::string_view json_text) {
-    nlohmann::json reply = nlohmann::json::parse(json_text, nullptr, false);
+    nlohmann::json reply;
+    try {
+        reply = input::parse_json(json_text);
+    } catch (const input::JsonInputError& e) {
+        return failure("javascript error",
+                       std::string("the page's result is unreadable: ") + e.what());
+    }
     if (!reply.is_object())
         return failure("javascript error", "the page gave no readable result");
-    if (reply.contains("error"))
-        return failure(reply.value("error", "javascript error"), reply.value("message", ""));
-    return success(reply.value("value", nlohmann::json()));
+    if (const auto error = reply.find("error"); error != reply.end()) {
+        const auto message = reply.find("message");
+        const std::string text = message == reply.end() ? ""
+                                 : message->is_string() ? message->get<std::string>()
+                                                        : message->dump();
+        const bool named = error->is_string() && is_standard_error(error->get<std::string>());
+        return failure(named ? error->get<std::string>() : "javascript error", text);
+    }
+    const auto value = reply.find("value");
+    return success(value == reply.end() ? nlohmann::json() : *value);
+}
+
+nlohmann::json to_json(const Timeouts& timeouts) {
+    return {{"script", timeouts.script ? nlohmann::json(*timeouts.script) : nlohmann::json()},
+            {"pageLoad", timeouts.page_load},
+            {"implicit", timeouts.implicit}};
+}
+
+std::optional<Answer> set_timeouts(const nlohmann::json& request, Timeouts& timeouts) {
+    if (!request.is_object())
+        return failure("invalid argument", "the timeouts must be an object");
+    Timeouts set = timeouts;
+    for (const auto& [key, value] : request.items()) {
+        if (key != "script" && key != "pageLoad" && key != "implicit")
+            continue;  // the standard ignores other keys
+        if (key == "script" && value.is_null()) {
+            set.script.reset();
+            continue;
+        }
+        const std::optional<std::uint64_t> ms = timeout_value(value);
+        if (!ms)
+            return failure("invalid argument",
+                           "the timeout \"" + key + "\" must be an integer from 0 to 2^53-1");
+        if (key == "script")
+            set.script = *ms;
+        else
+            (key == "pageLoad" ? set.page_load : set.implicit) = *ms;
+    }
+    timeouts = set;
+    return std::nullopt;
 }
 
 }  // namespace ostrel::framework::webdriver

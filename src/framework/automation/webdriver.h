@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,6 @@ enum class RouteKind {
     Click,
     ElementText,
     SendKeys,
-    Evaluate,  // our own: POST /ostrel/eval {"script": "<expression>"}
 };
 
 struct Route {
@@ -44,8 +44,20 @@ struct Route {
     std::string element_id;  // for element routes
 };
 
-// Matches method and path; absent for an unknown route.
+// Matches method and path (decoded, so any bytes); absent for an unknown route.
 std::optional<Route> match_route(std::string_view method, std::string_view path);
+
+// The session's time limits in milliseconds; a script limit of null waits for ever.
+struct Timeouts {
+    std::optional<std::uint64_t> script = 30000;
+    std::uint64_t page_load = 300000;
+    std::uint64_t implicit = 0;
+};
+nlohmann::json to_json(const Timeouts& timeouts);
+
+// Applies a "set timeouts" body: every known key an integer 0..2^53-1 (the script limit may
+// be null), else an "invalid argument" answer and nothing changed.
+std::optional<struct Answer> set_timeouts(const nlohmann::json& request, Timeouts& timeouts);
 
 // An HTTP answer: status and the JSON body {"value": ...}.
 struct Answer {
@@ -66,9 +78,10 @@ struct PageJob {
     nlohmann::json arguments;  // names and string values passed to the function
 };
 std::variant<PageJob, Answer> page_job(const Route& route, const nlohmann::json& request,
-                                       long script_timeout_ms);
+                                       const Timeouts& timeouts);
 
-// Turns the page's JSON text into the answer.
+// Turns the page's JSON text into the answer; an error name that is not one of the
+// standard's is a "javascript error".
 Answer answer_from_page(std::string_view json_text);
 
 }  // namespace ostrel::framework::webdriver

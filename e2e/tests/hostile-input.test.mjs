@@ -1,0 +1,220 @@
+// Outside input that once ended or stalled the program, through the real program: page
+// messages to the command bridge, requests to the automation endpoint (raw HTTP, so that
+// nothing is cleaned up on the way), messages on the single-instance socket and starts
+// without a display or a private folder. Each gets its error and the program still answers.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { chmodSync, mkdirSync } from "node:fs";
+import { request } from "node:http";
+import { connect as connectSocket } from "node:net";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { invoke, launch, makeWorld, startDriven, stop } from "../support/app.mjs";
+
+// One HTTP exchange with the endpoint; the path goes out exactly as written.
+function http(port, method, path, body, headers = {}) {
+  return new Promise((done, fail) => {
+    const req = request({ host: "127.0.0.1", port, method, path, headers }, (reply) => {
+      let text = "";
+      reply.setEncoding("utf8");
+      reply.on("data", (d) => (text += d));
+      reply.on("end", () => done({ status: reply.statusCode, value: JSON.parse(text).value }));
+    });
+    req.on("error", fail);
+    req.end(body);
+  });
+}
+
+// Raw bytes to the endpoint; gives what came back before the connection closed or `ms` passed.
+function raw(port, bytes, ms = 3000) {
+  return new Promise((done, fail) => {
+    const socket = connectSocket(port, "127.0.0.1");
+    let text = "";
+    const finish = () => {
+      socket.destroy();
+      done(text);
+    };
+    socket.setTimeout(ms, finish);
+    socket.on("data", (d) => {
+      text += d;
+      if (/\r\n\r\n[\s\S]*\}$/.test(text)) finish();
+    });
+    socket.on("end", finish);
+    socket.on("error", (e) => (text ? finish() : fail(e)));
+    socket.write(bytes);
+  });
+}
+
+const nested = (depth) => "[".repeat(depth) + "]".repeat(depth);
+
+describe("hostile input through the running program", () => {
+  let world, app, session, port;
+  before(async () => {
+    world = makeWorld();
+    app = await startDriven(world);
+    port = app.port;
+    session = (await app.driver.getSession()).getId();
+  });
+  after(async () => {
+    await app?.driver.quit().catch(() => {});
+    if (app) await stop(app.child);
+  });
+
+  // The program is alive and both of its doors still work.
+  async function stillAnswers(what) {
+    assert.equal(app.child.exitCode, null, `${what}: the program ended\n${app.child.output}`);
+    assert.equal(app.child.signalCode, null, `${what}: the program was killed\n${app.child.output}`);
+    assert.deepEqual(await invoke(app.driver, "get_app_version"), { settled: "resolved", value: "0.7.1" }, what);
+    assert.equal((await http(port, "GET", "/status")).status, 200, what);
+  }
+
+  test("page messages to the command bridge", async () => {
+    // [what, script giving the message's settlement, expected]
+    const cases = [
+      ["a key that is a number", `return post({ key: 1, command: "x" })`, /does not come from the command bridge/],
+      ["a key that is an object", `return post({ key: {}, command: "get_app_version" })`, /does not come from the command bridge/],
+      ["a message that is a number", `return post(5)`, /does not come from the command bridge/],
+      ["a message that is null", `return post(null)`, /does not come from the command bridge/],
+      ["a message that refers to itself", `const o = {}; o.o = o; return post(o)`, /cannot be written as JSON/],
+      ["a key holding a lone surrogate", `return post({ key: "\\ud800", command: "x" })`, /cannot be read/],
+      ["a message nested 1,000 deep", `let v = 1; for (let i = 0; i < 1000; i++) v = [v]; return post({ key: "k", command: "x", args: v })`, /nests deeper than 128 levels/],
+      // The engine itself gives up on this one on its way over (the script gets no answer at
+      // all); what counts is that the program goes on.
+      ["a message nested 200,000 deep", `let v = 1; for (let i = 0; i < 200000; i++) v = [v]; return post({ key: "k", command: "x", args: v })`, "goes on"],
+      // With the bridge's own key, through the page's call API.
+      ["log_frontend with a number", `return call("plugin:automation|log_frontend", { message: 5 })`, { value: null }],
+      ["log_frontend with a record", `return call("plugin:automation|log_frontend", { message: { a: [1] } })`, { value: null }],
+      ["log_frontend with a list", `return call("plugin:automation|log_frontend", [1, 2])`, { value: null }],
+      ["arguments nested 1,000 deep", `let v = 1; for (let i = 0; i < 1000; i++) v = { v }; return call("list_worktrees", { repoPath: v })`, /nests deeper than 128 levels/],
+      ["a path holding a lone surrogate", `return call("list_worktrees", { repoPath: "\\ud800" })`, /cannot be read/],
+      ["a number JSON cannot hold", `return call("list_worktrees", { repoPath: 1e308 * 10 })`, /invalid type: null, expected a string/],
+      ["a byte body of numbers over 255", `return post({ key: "k", command: "x", bytes: [300] })`, /does not come from the command bridge/],
+    ];
+    for (const [what, script, expected] of cases) {
+      const settled = await app.driver.executeScript(`
+        const settle = (p) => p.then((value) => ({ value: value === undefined ? null : value }),
+                                     (e) => ({ error: String(e && e.message !== undefined ? e.message : e) }));
+        const handler = window.webkit.messageHandlers.ostrel;
+        const post = (m) => {
+          try {
+            return settle(handler.postMessage(m));
+          } catch (e) {
+            return { error: "the page could not send it: " + String(e) };  // never reached the program
+          }
+        };
+        const call = (c, a) => settle(window.__OSTREL__.invoke(c, a));
+        ${script}`).catch((e) => (expected === "goes on" ? null : assert.fail(`${what}: ${e.message}`)));
+      if (expected === "goes on") {
+        // nothing to compare
+      } else if (expected instanceof RegExp) assert.match(settled.error ?? "", expected, `${what}: ${JSON.stringify(settled)}`);
+      else assert.deepEqual(settled, expected, what);
+      await stillAnswers(what);
+    }
+  });
+
+  test("requests to the automation endpoint", async () => {
+    const s = `/session/${session}`;
+    const script = (code, args = "[]") => `{"script":${JSON.stringify(code)},"args":${args}}`;
+    // [what, method, path, body, status, error, message pattern]
+    const cases = [
+      ["a path that is not UTF-8", "GET", "/%FF", undefined, 404, "unknown command", /\uFFFD/],
+      ["a session id that is not UTF-8", "GET", "/session/%FF/title", undefined, 404, "invalid session id", /\uFFFD/],
+      ["an unknown method and bytes", "PUT", "/a%C0b", undefined, 404, "unknown command", /PUT \/a\uFFFDb/],
+      ["page script without a session", "POST", "/ostrel/eval", `{"script":"1"}`, 404, "unknown command", /./],
+      ["an element id that is not UTF-8", "POST", `${s}/element/%FF/click`, "{}", 404, "no such element", /\uFFFD/],
+      ["an element id of a lone byte", "GET", `${s}/element/%C0/text`, undefined, 404, "no such element", /\uFFFD/],
+      ["args nested 200,000 deep", "POST", `${s}/execute/sync`, script("return 1", nested(200000)), 400, "invalid argument", /nests deeper than 128 levels/],
+      ["a body that is not UTF-8", "POST", `${s}/execute/sync`, Buffer.from('{"script":"\xff","args":[]}', "latin1"), 400, "invalid argument", /not JSON/],
+      ["a number out of range", "POST", `${s}/execute/sync`, script("return 1", "[1e400]"), 400, "invalid argument", /number overflow/],
+      ["a thrown error name that is a number", "POST", `${s}/execute/sync`, script('throw Object.assign(new Error("m"), { webdriverError: 5 })'), 500, "javascript error", /^m$/],
+      ["a thrown message that is a record", "POST", `${s}/execute/sync`, script('throw { webdriverError: "no such element", message: { a: 1 } }'), 404, "no such element", /^\{"a":1\}$/],
+      ["a timeout too large for the standard", "POST", `${s}/timeouts`, `{"script":18446744073709551615}`, 400, "invalid argument", /2\^53-1/],
+      ["a timeout that is a text", "POST", `${s}/timeouts`, `{"script":"5"}`, 400, "invalid argument", /2\^53-1/],
+      ["a negative timeout", "POST", `${s}/timeouts`, `{"implicit":-1}`, 400, "invalid argument", /2\^53-1/],
+    ];
+    for (const [what, method, path, body, status, error, message] of cases) {
+      const headers = body === undefined ? {} : { "Content-Type": "application/json" };
+      const reply = await http(port, method, path, body, headers);
+      assert.equal(reply.status, status, `${what}: ${JSON.stringify(reply)}`);
+      assert.equal(reply.value.error, error, what);
+      assert.match(reply.value.message, message, what);
+      await stillAnswers(what);
+    }
+    const timeouts = await http(port, "GET", `${s}/timeouts`);
+    assert.deepEqual(timeouts.value, { script: 30000, pageLoad: 300000, implicit: 0 });
+  });
+
+  test("bodies that are too large or of unknown length are refused before they are read", async () => {
+    const head = (extra) =>
+      `POST /session/${session}/execute/sync HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n${extra}\r\n`;
+    // Only the headers are sent: the answer must come without the 17 MiB.
+    const large = await raw(port, head(`Content-Length: ${17 << 20}\r\n`));
+    assert.match(large, /^HTTP\/1\.1 413 /, large);
+    const chunked = await raw(port, head("Transfer-Encoding: chunked\r\n") + "5\r\n{\"a\":\r\n");
+    assert.match(chunked, /^HTTP\/1\.1 411 /, chunked);
+    await stillAnswers("the refused bodies");
+  });
+
+  test("connections from another user's processes are refused", { skip: process.getuid() !== 0 && "needs root to act as another user" }, async () => {
+    const client = spawn(process.execPath, ["-e", `
+      fetch("http://127.0.0.1:${port}/status").then((r) => r.text().then((t) => console.log(r.status, t)),
+                                                   (e) => console.log("failed", e.message));`],
+      { uid: 65534, gid: 65534, cwd: "/", env: { PATH: process.env.PATH } });
+    let output = "";
+    client.stdout.on("data", (d) => (output += d));
+    client.stderr.on("data", (d) => (output += d));
+    await new Promise((done) => client.once("exit", done));
+    assert.match(output, /^403 .*only the user running the program may automate it/, output);
+    await stillAnswers("another user's request");
+  });
+
+  test("messages on the single-instance socket", async () => {
+    const path = join(world.env.XDG_RUNTIME_DIR, "com.fenmarsh.ostrel-sic");
+    const header = (id, length) => {
+      const b = Buffer.alloc(8);
+      b.writeUInt32LE(id, 0);
+      b.writeUInt32LE(length, 4);
+      return b;
+    };
+    // [what, bytes]: the program closes each connection by itself
+    const cases = [
+      ["a length over the limit", header(1543, 0xffffffff)],
+      ["an unknown data id", Buffer.concat([header(7, 3), Buffer.from("abc")])],
+      ["bytes that are not UTF-8", Buffer.concat([header(1543, 4), Buffer.from([0xff, 0, 0xc0, 0x80])])],
+      ["half a header, then nothing", Buffer.from([1, 2, 3])],
+    ];
+    for (const [what, bytes] of cases) {
+      const closed = await new Promise((done, fail) => {
+        const socket = connectSocket(path);
+        const started = Date.now();
+        socket.on("error", fail);
+        socket.on("close", () => done(Date.now() - started));
+        socket.on("data", () => {});
+        socket.write(bytes);
+      });
+      assert.ok(closed < 15000, `${what}: held open for ${closed} ms`);
+      await stillAnswers(what);
+    }
+  });
+
+  test("a second start hands over without a display", async () => {
+    const second = launch(world, { DISPLAY: "", WAYLAND_DISPLAY: "" });
+    assert.deepEqual(await second.exited, { code: 0, signal: null }, second.output);
+    await stillAnswers("the second start");
+  });
+});
+
+test("a fallback folder open to others stops the start with its reason", async () => {
+  const world = makeWorld();
+  const tmp = join(world.base, "tmp");
+  const folder = join(tmp, `ostrel-${process.geteuid()}`);
+  mkdirSync(folder, { recursive: true });
+  chmodSync(folder, 0o777);
+  const env = { ...world.env, TMPDIR: tmp };
+  delete env.XDG_RUNTIME_DIR;
+  const child = launch({ env });
+  const ended = await Promise.race([child.exited, new Promise((r) => setTimeout(() => r("still running"), 20000))]);
+  if (ended === "still running") await stop(child);
+  assert.equal(ended.signal, "SIGABRT", child.output);
+  assert.match(child.output, new RegExp(`no private folder for the single-instance name: ${folder} is open to other users`));
+});

@@ -1,0 +1,159 @@
+#include "framework/plugins/gtk_menu.h"
+
+#include "framework/app.h"
+#include "framework/plugins/event_plugin.h"
+#include "framework/web_window.h"
+
+namespace ostrel::framework {
+
+namespace {
+
+// What one item's activation needs; owned by the item's signal connection.
+struct Activation {
+    App* app;
+    std::weak_ptr<MenuNode> node;
+    std::string window_label;
+};
+
+void toggle_state(GtkWindow* window, GdkWindowState state, void (*on)(GtkWindow*),
+                  void (*off)(GtkWindow*)) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    const bool set = gdk && (gdk_window_get_state(gdk) & state) != 0;
+    (set ? off : on)(window);
+}
+
+void run_predefined(const std::string& action, WebWindow& window) {
+    if (action == "Minimize")
+        gtk_window_iconify(window.gtk_window());
+    else if (action == "Maximize")
+        toggle_state(window.gtk_window(), GDK_WINDOW_STATE_MAXIMIZED, gtk_window_maximize,
+                     gtk_window_unmaximize);
+    else if (action == "Fullscreen")
+        toggle_state(window.gtk_window(), GDK_WINDOW_STATE_FULLSCREEN, gtk_window_fullscreen,
+                     gtk_window_unfullscreen);
+    else  // the editing commands carry the action's own name
+        webkit_web_view_execute_editing_command(window.web_view(), action.c_str());
+}
+
+void on_activate(GtkMenuItem* item, gpointer data) {
+    auto* activation = static_cast<Activation*>(data);
+    auto node = activation->node.lock();
+    if (!node)
+        return;
+    if (node->kind == MenuKind::Check)
+        node->checked = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)) != FALSE;
+    if (node->kind == MenuKind::Predefined) {
+        if (auto* window =
+                dynamic_cast<WebWindow*>(activation->app->window(activation->window_label)))
+            run_predefined(node->predefined, *window);
+        return;
+    }
+    emit_to_page(*activation->app, "ostrel://menu", nlohmann::ordered_json{{"id", node->id}});
+}
+
+GtkWidget* icon_widget(const RgbaImage& image) {
+    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width,
+                                                  image.height, image.width * 4);
+    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, 16, 16, GDK_INTERP_BILINEAR);
+    GtkWidget* widget = gtk_image_new_from_pixbuf(scaled);
+    g_object_unref(scaled);
+    g_object_unref(pixbuf);
+    g_bytes_unref(bytes);
+    return widget;
+}
+
+void fill(GtkMenuShell* shell, App& app, const MenuNode& menu, const std::string& label);
+
+GtkWidget* item_widget(App& app, const MenuEntry& entry, const std::string& label) {
+    const MenuNode& node = *entry.node;
+    if (node.kind == MenuKind::Predefined && node.predefined == "Separator")
+        return gtk_separator_menu_item_new();
+    GtkWidget* item = node.kind == MenuKind::Check ? gtk_check_menu_item_new_with_label("")
+                                                   : gtk_menu_item_new_with_label("");
+    GtkWidget* text = gtk_bin_get_child(GTK_BIN(item));
+    gtk_label_set_text(GTK_LABEL(text), node.text.c_str());  // no mnemonic: the text as given
+    gtk_widget_set_sensitive(item, node.enabled);
+    if (node.kind == MenuKind::Check)
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), node.checked);
+    if (const std::string accel = gtk_accelerator(node.accelerator); !accel.empty()) {
+        guint key = 0;
+        GdkModifierType mods{};
+        gtk_accelerator_parse(accel.c_str(), &key, &mods);
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(text), key, mods);
+    }
+    if (node.kind == MenuKind::Icon && node.icon && node.icon->well_formed()) {
+        // A box of the icon and the text in place of the plain label.
+        g_object_ref(text);
+        gtk_container_remove(GTK_CONTAINER(item), text);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+        gtk_box_pack_start(GTK_BOX(box), icon_widget(*node.icon), FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), text, TRUE, TRUE, 0);
+        g_object_unref(text);
+        gtk_container_add(GTK_CONTAINER(item), box);
+    }
+    if (node.kind == MenuKind::Submenu) {
+        GtkWidget* submenu = gtk_menu_new();
+        fill(GTK_MENU_SHELL(submenu), app, node, label);
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
+    } else {
+        // Connected after the state is set: setting a check item's state activates it.
+        g_signal_connect_data(
+            item, "activate", G_CALLBACK(on_activate), new Activation{&app, entry.node, label},
+            [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); },
+            GConnectFlags{});
+    }
+    return item;
+}
+
+void fill(GtkMenuShell* shell, App& app, const MenuNode& menu, const std::string& label) {
+    for (const MenuEntry& entry : menu.items)
+        gtk_menu_shell_append(shell, item_widget(app, entry, label));
+}
+
+}  // namespace
+
+GtkWidget* build_menu_bar(App& app, const MenuNode& menu, const std::string& window_label) {
+    GtkWidget* bar = gtk_menu_bar_new();
+    fill(GTK_MENU_SHELL(bar), app, menu, window_label);
+    return bar;
+}
+
+GtkWidget* build_popup_menu(App& app, const MenuNode& menu, const std::string& window_label) {
+    GtkWidget* popup = gtk_menu_new();
+    fill(GTK_MENU_SHELL(popup), app, menu, window_label);
+    return popup;
+}
+
+std::string gtk_accelerator(const std::string& accelerator) {
+    if (accelerator.empty())
+        return "";
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t plus = accelerator.find('+', start);
+        const std::string part = accelerator.substr(start, plus - start);
+        if (plus == std::string::npos) {
+            out += part.size() == 1 ? std::string(1, static_cast<char>(g_ascii_tolower(part[0])))
+                                    : part;
+            break;
+        }
+        gchar* lower = g_ascii_strdown(part.c_str(), -1);
+        const std::string mod = lower;
+        g_free(lower);
+        if (mod == "shift")
+            out += "<Shift>";
+        else if (mod == "alt" || mod == "option")
+            out += "<Alt>";
+        else if (mod == "super" || mod == "meta" || mod == "cmd" || mod == "command")
+            out += "<Super>";
+        else
+            out += "<Control>";
+        start = plus + 1;
+    }
+    guint key = 0;
+    gtk_accelerator_parse(out.c_str(), &key, nullptr);
+    return key ? out : "";
+}
+
+}  // namespace ostrel::framework

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/resources/resource_table.h"
+#include "framework/rgba_image.h"
+
+namespace ostrel::framework {
+
+enum class MenuKind { Menu, MenuItem, Submenu, Predefined, Check, Icon };
+
+std::optional<MenuKind> menu_kind_from_name(const std::string& name);
+const char* menu_kind_name(MenuKind kind);
+
+// The predefined items this framework offers: a separator and the editing and window
+// actions that GTK performs itself.
+bool is_offered_predefined(const std::string& name);
+
+struct MenuNode;
+
+// An item as a menu holds it: its resource id and the node.
+struct MenuEntry {
+    std::uint32_t rid;
+    std::shared_ptr<MenuNode> node;
+};
+
+// A menu, submenu or item made by the page, held by resource id. A menu and a submenu hold
+// entries; an item may sit in several menus.
+struct MenuNode : Resource {
+    MenuKind kind = MenuKind::MenuItem;
+    std::string id;
+    std::string text;
+    bool enabled = true;
+    bool checked = false;           // check items
+    std::string accelerator;        // "" for none
+    std::string predefined;         // the action of a predefined item
+    std::optional<RgbaImage> icon;  // icon items
+    std::vector<MenuEntry> items;   // menus and submenus
+
+    bool holds_items() const { return kind == MenuKind::Menu || kind == MenuKind::Submenu; }
+    bool has_text() const { return kind != MenuKind::Menu; }
+    // Places `entries` at `position` (clamped to the end). Throws std::invalid_argument when
+    // one would hold itself or a menu (not a submenu) would be nested.
+    void insert(std::size_t position, const std::vector<MenuEntry>& entries);
+    // Removes the entry of `rid`; false when it is not one of the items.
+    bool remove(std::uint32_t rid);
+    // True when `node` is this one or sits anywhere below it.
+    bool contains(const MenuNode* node) const;
+};
+
+// The accelerator's grammar: modifiers (Ctrl/Control, Shift, Alt/Option, Super/Cmd/Command/
+// Meta, CmdOrCtrl/CommandOrControl) and one key, joined by '+'; "" clears it.
+bool is_valid_accelerator(const std::string& accelerator);
+
+}  // namespace ostrel::framework

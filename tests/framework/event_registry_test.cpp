@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/plugins/event_registry.h"
+
+using namespace ostrel::framework;
+using Kind = EventTarget::Kind;
+using nlohmann::json;
+
+namespace {
+
+std::vector<std::uint64_t> handlers_of(const EventRegistry& registry, const std::string& event,
+                                       const EventTarget& to) {
+    std::vector<std::uint64_t> out;
+    for (const EventListener& listener : registry.receivers(event, to))
+        out.push_back(listener.handler);
+    return out;
+}
+
+}  // namespace
+
+TEST(EventRegistryTest, EmittedEventsReachTheListenersTheirTargetSelects) {
+    EventRegistry registry;
+    registry.listen("saved", {Kind::Any, ""}, 1, "main");
+    registry.listen("saved", {Kind::Window, "main"}, 2, "main");
+    registry.listen("saved", {Kind::AnyLabel, "other"}, 3, "main");
+    registry.listen("saved", {Kind::App, ""}, 4, "main");
+    registry.listen("closed", {Kind::Any, ""}, 5, "main");
+
+    const std::pair<EventTarget, std::vector<std::uint64_t>> cases[] = {
+        {{Kind::Any, ""}, {1, 2, 3, 4}},     {{Kind::Webview, "main"}, {1, 2}},
+        {{Kind::AnyLabel, "other"}, {1, 3}}, {{Kind::App, ""}, {1, 4}},
+        {{Kind::Window, "nobody"}, {1}},
+    };
+    for (const auto& [to, handlers] : cases)
+        EXPECT_EQ(handlers_of(registry, "saved", to), handlers) << to.label;
+    EXPECT_EQ(handlers_of(registry, "unknown", {}), std::vector<std::uint64_t>{});
+}
+
+TEST(EventRegistryTest, UnlistenRemovesOnlyThatListenerOfThatEvent) {
+    EventRegistry registry;
+    const std::uint32_t first = registry.listen("a", {}, 1, "main");
+    const std::uint32_t second = registry.listen("a", {}, 2, "main");
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(registry.unlisten("b", first));  // the id of another event's listener
+    EXPECT_TRUE(registry.unlisten("a", first));
+    EXPECT_FALSE(registry.unlisten("a", first));
+    EXPECT_EQ(handlers_of(registry, "a", {}), std::vector<std::uint64_t>{2});
+}
+
+TEST(EventRegistryTest, NamesAndTargetsAreChecked) {
+    for (const char* good : {"saved", "app://x", "a-b_c:d/e", "9"})
+        EXPECT_TRUE(is_valid_event_name(good)) << good;
+    for (const char* bad : {"", "a b", "a.b", "ä", "a\n"})
+        EXPECT_FALSE(is_valid_event_name(bad)) << bad;
+
+    EXPECT_EQ(EventTarget::from_json(json{{"kind", "Window"}, {"label", "main"}}).label, "main");
+    EXPECT_EQ(EventTarget::from_json(json{{"kind", "App"}}).kind, Kind::App);
+    const std::pair<json, const char*> refused[] = {
+        {json("main"), "expected a target {kind, label}"},
+        {json{{"kind", "Everyone"}}, "unknown target kind Everyone"},
+        {json{{"kind", "Webview"}}, "a target of kind Webview needs a label"},
+        {json{{"kind", "AnyLabel"}, {"label", 3}}, "a target of kind AnyLabel needs a label"},
+    };
+    for (const auto& [value, reason] : refused) {
+        try {
+            EventTarget::from_json(value);
+            ADD_FAILURE() << value;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), reason);
+        }
+    }
+}

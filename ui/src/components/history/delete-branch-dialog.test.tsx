@@ -1,0 +1,112 @@
+import { screen, waitFor } from '@testing-library/react'
+import userEvent from '@testing-library/user-event'
+import { describe, expect, it, vi } from 'vitest'
+import type { BranchInfo } from '@/lib/branch-info'
+import { fakeBridge } from '@/test/fake-bridge'
+import { renderWithToaster } from '@/test/render-with-toaster'
+import { DeleteBranchDialog } from './delete-branch-dialog'
+
+const repository = { name: 'alpha', path: '/ghq/h/u/alpha' }
+const branch = (name: string, is_current = false): BranchInfo => ({
+  name,
+  is_local: true,
+  is_current,
+  upstream: null,
+  ahead: 0,
+  behind: 0,
+})
+
+function renderDialog(handlers: Parameters<typeof fakeBridge>[0], first: BranchInfo | null) {
+  const invoke = fakeBridge(handlers)
+  const onOpenChange = vi.fn()
+  const onDeleted = vi.fn()
+  const ui = (target: BranchInfo | null, open: boolean) => (
+    <DeleteBranchDialog
+      repository={repository}
+      branch={target}
+      open={open}
+      onOpenChange={onOpenChange}
+      onDeleted={onDeleted}
+    />
+  )
+  const view = renderWithToaster(ui(first, true))
+  const show = (target: BranchInfo | null, open: boolean) => view.rerender(ui(target, open))
+  return { invoke, onOpenChange, onDeleted, show }
+}
+
+const forceBox = () => screen.getByRole('checkbox', { name: 'Force delete unmerged branch (-D)' })
+const deleteButton = () => screen.getByRole('button', { name: 'Delete' })
+const WARNING =
+  'This branch contains commits that have not been merged. Deleting it may result in lost work.'
+const unmerged = (stderr: string) => () => {
+  throw { code: 'ExecError', details: { message: 'Command git failed', stderr } }
+}
+
+describe('DeleteBranchDialog', () => {
+  it.each([
+    ["error: the branch 'topic' is not fully merged.\nhint: ..."],
+    ["エラー: ブランチ 'topic' は完全にマージされていません。"],
+  ])('offers force for an unmerged branch, deletes with it, and opens fresh for the next', async (stderr) => {
+    const { invoke, onOpenChange, onDeleted, show } = renderDialog(
+      { delete_branch: (args) => ((args as { force: boolean }).force ? null : unmerged(stderr)()) },
+      branch('topic'),
+    )
+    expect(screen.getByText('Are you sure you want to delete branch "topic"?')).toBeInTheDocument()
+    expect(forceBox()).toHaveAttribute('data-state', 'unchecked')
+    await userEvent.click(deleteButton())
+    expect(await screen.findAllByText(WARNING)).toHaveLength(2) // the panel and the warning toast
+    expect(forceBox()).toHaveAttribute('data-state', 'checked')
+    expect(onOpenChange).not.toHaveBeenCalled()
+
+    await userEvent.click(deleteButton())
+    expect(await screen.findByText('Branch deleted successfully')).toBeInTheDocument()
+    expect(invoke.mock.calls).toEqual([
+      ['delete_branch', { targetPath: repository.path, branchName: 'topic', force: false }],
+      ['delete_branch', { targetPath: repository.path, branchName: 'topic', force: true }],
+    ])
+    expect(onOpenChange).toHaveBeenCalledWith(false)
+    expect(onDeleted).toHaveBeenCalledOnce()
+
+    show(branch('topic'), false)
+    show(branch('other'), true)
+    expect(forceBox()).toHaveAttribute('data-state', 'unchecked')
+    expect(screen.getAllByText(WARNING)).toHaveLength(1) // only the toast is left
+  })
+
+  it('resets force and the warning when cancelled', async () => {
+    const { show, onOpenChange } = renderDialog(
+      { delete_branch: unmerged('error: not fully merged') },
+      branch('topic'),
+    )
+    await userEvent.click(deleteButton())
+    await waitFor(() => expect(forceBox()).toHaveAttribute('data-state', 'checked'))
+    await userEvent.keyboard('{Escape}')
+    expect(onOpenChange).toHaveBeenCalledWith(false)
+    show(branch('topic'), false)
+    show(branch('topic'), true)
+    expect(forceBox()).toHaveAttribute('data-state', 'unchecked')
+    expect(document.querySelector('.bg-destructive\\/10')).toBeNull()
+  })
+
+  it.each([
+    { what: 'another refusal', force: false, stderr: 'error: branch not found' },
+    { what: 'an unmerged refusal under force', force: true, stderr: 'error: not fully merged' },
+  ])('shows the error for $what and stays open', async ({ force, stderr }) => {
+    const { onOpenChange } = renderDialog({ delete_branch: unmerged(stderr) }, branch('topic'))
+    if (force) await userEvent.click(forceBox())
+    await userEvent.click(deleteButton())
+    expect(await screen.findByText('ブランチ削除に失敗しました: Command git failed')).toBeInTheDocument()
+    expect(onOpenChange).not.toHaveBeenCalled()
+  })
+
+  it('refuses the current branch in the page and draws nothing without a branch', async () => {
+    const { invoke, show } = renderDialog({}, branch('main', true))
+    await userEvent.click(deleteButton())
+    expect(
+      await screen.findByText('Cannot delete the currently checked out branch'),
+    ).toBeInTheDocument()
+    expect(invoke).not.toHaveBeenCalled()
+    show(null, true)
+    expect(screen.queryByRole('dialog')).toBeNull()
+  })
+})
