@@ -157,7 +157,10 @@ describe('HistoryView selection and refresh', () => {
     scrollToEnd()
     await commitsTitle(200)
     act(() => scrollViewport(commitViewport(), 0, 6_400))
-    const row = screen.getByText('commit c1').closest('[data-hash]')!
+    const row = screen.getByText('commit c1').closest<HTMLElement>('[data-hash]')!
+    await userEvent.click(within(row).getByRole('button', { name: 'Copy commit hash' }))
+    expect(row).toHaveAttribute('aria-selected', 'false')
+    expect(bridge).not.toHaveBeenCalledWith('get_commit_detail', expect.anything())
     await userEvent.click(row)
     expect(row).toHaveAttribute('aria-selected', 'true')
     expect(bridge).toHaveBeenCalledWith('get_commit_detail', { targetPath: alpha.path, commitHash: 'c1' })
