@@ -173,6 +173,21 @@ describe('HistoryView selection and refresh', () => {
   })
 })
 
+describe('HistoryView virtual list', () => {
+  it('keeps the row holding the keyboard focus while it is scrolled out of view', async () => {
+    listBridge({ [alpha.path]: commitLog(linearHistory(100)) })
+    render(view(alpha))
+    await commitsTitle(100)
+    const row = screen.getByText('commit c2').closest<HTMLElement>('[data-hash]')!
+    const hashButton = within(row).getByRole('button', { name: 'Copy commit hash' })
+    act(() => hashButton.focus())
+    act(() => scrollViewport(commitViewport(), 2_400, 3_248))
+    expect(screen.queryByText('commit c5')).toBeNull()
+    expect(screen.getByText('commit c80')).toBeInTheDocument()
+    expect(hashButton).toHaveFocus()
+  })
+})
+
 describe('HistoryView graph toggle', () => {
   it.each([
     [null, true],
