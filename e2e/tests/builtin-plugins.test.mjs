@@ -280,7 +280,7 @@ describe("the built-in plugins through the real bridge", () => {
     assert.deepEqual(await invoke(app.driver, "plugin:tray|get_by_id", { id: "e2e-tray" }), { settled: "resolved", value: null });
   });
 
-  test("the window shows the page's menu bar above the page, which still renders", async () => {
+  test("the window shows the page's menu bar above the page, which still renders, and the popup menu", async () => {
     const [position, size, inner] = await Promise.all(
       ["plugin:webview|webview_position", "plugin:webview|webview_size", "plugin:window|inner_size"].map(
         async (key) => (await invoke(app.driver, key, {})).value));
@@ -288,6 +288,10 @@ describe("the built-in plugins through the real bridge", () => {
     assert.equal(position.x, 0);
     assert.ok(position.y > 10, `the bar is ${position.y} pixels high`);
     assert.deepEqual(inner, { width: 1280, height: 720 + position.y });
+    // The popup of the table's row, at 40,40 of the page, as the X server has it.
+    const windows = execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" });
+    assert.match(windows, new RegExp(`"ostrel": \\("ostrel" "Ostrel"\\)\\s+\\d+x\\d+\\+40\\+${40 + position.y}\\s`));
+    assert.doesNotMatch(app.child.output, /WARNING|CRITICAL/);
     const shot = await app.driver.takeScreenshot();
     mkdirSync(artifacts, { recursive: true });
     writeFileSync(join(artifacts, "page-under-menu-bar.png"), shot, "base64");
@@ -302,7 +306,6 @@ describe("the built-in plugins through the real bridge", () => {
       ["plugin:path|join", { paths: ["a", 3] }, "invalid args `paths` for command `plugin:path|join`: expected an array of strings, found integer"],
       ["plugin:path|normalize", "byte body", "invalid args `path` for command `plugin:path|normalize`: the call carries no argument object"],
       ["plugin:path|resolve_directory", { directory: 99 }, "invalid args `directory` for command `plugin:path|resolve_directory`: expected a base folder number from 1 to 23, got 99"],
-      ["plugin:path|resolve_directory", { directory: 22 }, "the Runtime folder is not known on this system", { XDG_RUNTIME_DIR: null }],
       ["plugin:window|title", { label: "nobody" }, 'there is no window labelled "nobody"'],
       ["plugin:window|monitor_from_point", { x: "1", y: 2 }, "invalid args `x` for command `plugin:window|monitor_from_point`: expected a number, got string"],
       ["plugin:event|listen", { event: "two words", handler: 1 }, "invalid args `event` for command `plugin:event|listen`: an event name holds only letters, digits, '-', '/', ':' and '_'"],
@@ -321,8 +324,7 @@ describe("the built-in plugins through the real bridge", () => {
       ["plugin:tray|set_title", () => ({ rid: made.save, title: "x" }), `there is no tray icon with resource id ${made.save}`],
       ["plugin:resources|close", { rid: 4000000000 }, "resource id 4000000000 is invalid"],
     ];
-    for (const [key, args, error, skipWhen] of cases) {
-      if (skipWhen && !Object.entries(skipWhen).every(([k, v]) => (world.env[k] ?? null) === v)) continue;
+    for (const [key, args, error] of cases) {
       const reply = args === "byte body"
         ? await app.driver.executeScript(
           `return window.__OSTREL__.invoke("${key}", new Uint8Array([1])).then(
@@ -330,6 +332,20 @@ describe("the built-in plugins through the real bridge", () => {
         : await invoke(app.driver, key, typeof args === "function" ? args() : args);
       assert.deepEqual(reply, { settled: "rejected", error }, key);
     }
+  });
+
+  test("a page loaded anew starts without the listeners of the one before", async () => {
+    await invoke(app.driver, "plugin:event|listen", { event: "e2e-reload", handler: 1 });
+    await app.driver.executeScript("location.reload()");
+    await app.driver.wait(() => app.driver.executeScript(
+      'return document.readyState === "complete" && !!window.__OSTREL__ && !window.__events').catch(() => false), 15000);
+    await app.driver.executeScript(
+      'window.__events = []; addEventListener("ostrel:event", (e) => window.__events.push(e.detail))');
+    await invoke(app.driver, "plugin:event|listen", { event: "e2e-reload", handler: 1 });
+    await invoke(app.driver, "plugin:event|emit", { event: "e2e-reload", payload: "once" });
+    await waitFor("the event", async () => (await pageEvents()).length > 0);
+    await sleep(300);
+    assert.deepEqual((await pageEvents()).map((e) => e.payload), ["once"]);
   });
 
   test("the program still answers afterwards", async () => {

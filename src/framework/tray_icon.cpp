@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
-// Later items of the process: "<prefix><n>" and "<prefix><n>/menu".
+// Items beside the one at the standard path: "<prefix><n>" and "<prefix><n>/menu".
 constexpr const char* kLaterItemPrefix = "/StatusNotifierItem/";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";

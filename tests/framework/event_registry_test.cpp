@@ -39,7 +39,7 @@ TEST(EventRegistryTest, EmittedEventsReachTheListenersTheirTargetSelects) {
     EXPECT_EQ(handlers_of(registry, "unknown", {}), std::vector<std::uint64_t>{});
 }
 
-TEST(EventRegistryTest, UnlistenRemovesOnlyThatListenerOfThatEvent) {
+TEST(EventRegistryTest, UnlistenAndANewPageRemoveListeners) {
     EventRegistry registry;
     const std::uint32_t first = registry.listen("a", {}, 1, "main");
     const std::uint32_t second = registry.listen("a", {}, 2, "main");
@@ -48,6 +48,10 @@ TEST(EventRegistryTest, UnlistenRemovesOnlyThatListenerOfThatEvent) {
     EXPECT_TRUE(registry.unlisten("a", first));
     EXPECT_FALSE(registry.unlisten("a", first));
     EXPECT_EQ(handlers_of(registry, "a", {}), std::vector<std::uint64_t>{2});
+
+    registry.listen("a", {}, 3, "other");
+    registry.forget_webview("main");  // its page loaded anew
+    EXPECT_EQ(handlers_of(registry, "a", {}), std::vector<std::uint64_t>{3});
 }
 
 TEST(EventRegistryTest, NamesAndTargetsAreChecked) {

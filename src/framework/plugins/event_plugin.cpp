@@ -1,5 +1,7 @@
 #include "framework/plugins/event_plugin.h"
 
+#include <set>
+
 #include "framework/app.h"
 #include "framework/plugins/builtin_plugins.h"
 #include "framework/plugins/command_plugin.h"
@@ -57,12 +59,13 @@ Json payload_arg(const PluginArgs& args) {
 class EventPlugin final : public CommandPlugin {
   public:
     EventPlugin() : CommandPlugin("event") {
-        command("listen", [this](App&, const Call& call, const PluginArgs& args) {
+        command("listen", [this](App& app, const Call& call, const PluginArgs& args) {
             const std::string event = event_name(args);
             const EventTarget filter = target_arg(args, false);
             const std::int64_t handler = args.integer("handler");
             if (handler < 0)
                 throw args.invalid("handler", "expected a non-negative integer");
+            watch_page_loads(app, call.window_label);
             return Json(registry_.listen(event, filter, static_cast<std::uint64_t>(handler),
                                          call.window_label));
         });
@@ -87,7 +90,31 @@ class EventPlugin final : public CommandPlugin {
     }
 
   private:
+    // A page that loads anew (a reload) starts without listeners; the old page's callbacks
+    // are gone, and events for them would reach the new page's own handlers.
+    void watch_page_loads(App& app, const std::string& label) {
+        auto* window = dynamic_cast<WebWindow*>(app.window(label));
+        if (!window || !watched_.insert(label).second)
+            return;
+        g_signal_connect_data(
+            window->web_view(), "load-changed",
+            G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent load, gpointer data) {
+                auto* page = static_cast<WatchedPage*>(data);
+                if (load == WEBKIT_LOAD_COMMITTED)
+                    page->registry->forget_webview(page->label);
+            }),
+            new WatchedPage{&registry_, label},
+            [](gpointer data, GClosure*) { delete static_cast<WatchedPage*>(data); },
+            GConnectFlags{});
+    }
+
+    struct WatchedPage {
+        EventRegistry* registry;
+        std::string label;
+    };
+
     EventRegistry registry_;
+    std::set<std::string> watched_;
 };
 
 }  // namespace

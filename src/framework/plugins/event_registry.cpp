@@ -68,6 +68,10 @@ bool EventRegistry::unlisten(const std::string& event, std::uint32_t id) {
     return true;
 }
 
+void EventRegistry::forget_webview(const std::string& webview) {
+    std::erase_if(listeners_, [&](const EventListener& l) { return l.webview == webview; });
+}
+
 std::vector<EventListener> EventRegistry::receivers(const std::string& event,
                                                     const EventTarget& to) const {
     std::vector<EventListener> out;

@@ -40,6 +40,8 @@ class EventRegistry {
     // False when no listener of that event has that id.
     bool unlisten(const std::string& event, std::uint32_t id);
     std::vector<EventListener> receivers(const std::string& event, const EventTarget& to) const;
+    // Drops every listener of the page in `webview` (a new page has none of its callbacks).
+    void forget_webview(const std::string& webview);
 
   private:
     std::vector<EventListener> listeners_;

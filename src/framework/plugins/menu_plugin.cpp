@@ -285,20 +285,29 @@ class MenuPlugin final : public CommandPlugin {
             gtk_widget_destroy(widget);
             throw CommandFailure("the window \"" + window.label() + "\" is not on screen yet");
         }
+        GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
         GdkRectangle at{0, 0, 1, 1};
         if (const nlohmann::json* position = args.find("at")) {
             const auto [x, y, physical] = point_of(*position, args);
             const int scale = physical ? gtk_widget_get_scale_factor(view) : 1;
             at.x = static_cast<int>(x / scale);
             at.y = static_cast<int>(y / scale);
-        } else {
-            GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
-            if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)
-                gdk_window_get_device_position(surface, pointer, &at.x, &at.y, nullptr);
+        } else if (pointer) {
+            gdk_window_get_device_position(surface, pointer, &at.x, &at.y, nullptr);
         }
+        // The page's call is no GTK event: a press of the pointer stands in as the menu's
+        // trigger, so that it can take the pointer and keyboard as a context menu does.
+        GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+        trigger->button.window = GDK_WINDOW(g_object_ref(surface));
+        trigger->button.time = GDK_CURRENT_TIME;
+        trigger->button.button = GDK_BUTTON_SECONDARY;
+        if (pointer)
+            gdk_event_set_device(trigger, pointer);
         gtk_widget_show_all(widget);
         gtk_menu_popup_at_rect(GTK_MENU(widget), surface, &at, GDK_GRAVITY_NORTH_WEST,
-                               GDK_GRAVITY_NORTH_WEST, nullptr);
+                               GDK_GRAVITY_NORTH_WEST, trigger);
+        gdk_event_free(trigger);
     }
 
     // {"Logical": {x, y}} or {"Physical": {x, y}}.
