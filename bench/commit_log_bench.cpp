@@ -1,4 +1,4 @@
-// commit_log_bench [--repo DIR] [--commits N] [--reps N]
+// commit_log_bench [--repo DIR] [--commits N] [--reps N] [--generate-only]
 //
 // Times pages of `get_commit_log` through the dispatcher against the same `git log` command
 // run directly, side by side in one run, on a generated repository (made once, then reused).
@@ -32,18 +32,26 @@ struct Options {
     std::string repo = OSTREL_BENCH_DEFAULT_REPO;
     int commits = 50000;
     int reps = 7;
+    bool generate_only = false;  // make the repository for other benchmarks, measure nothing
 };
 
 Options parse_options(int argc, char** argv) {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
+        if (key == "--generate-only") {
+            options.generate_only = true;
+            continue;
+        }
+        if (i + 1 == argc)
+            break;
+        const std::string value = argv[++i];
         if (key == "--repo")
-            options.repo = argv[i + 1];
+            options.repo = value;
         else if (key == "--commits")
-            options.commits = std::stoi(argv[i + 1]);
+            options.commits = std::stoi(value);
         else if (key == "--reps")
-            options.reps = std::stoi(argv[i + 1]);
+            options.reps = std::stoi(value);
     }
     return options;
 }
@@ -155,6 +163,8 @@ void measure(const Options& options, const std::vector<std::uint32_t>& skips) {
 int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
     ensure_repository(options);
+    if (options.generate_only)
+        return 0;
     const auto count = static_cast<std::uint32_t>(commit_count(options.repo));
     std::printf("repository %s: %u commits, %s", options.repo.c_str(), count,
                 git_out(options.repo, {"--version"}).c_str());

@@ -28,6 +28,27 @@ if(NOT OSTREL_APP_DEV_URL MATCHES "^https?://[^/]+(/.*)?$")
 endif()
 string(JSON OSTREL_APP_FRONTEND_DIST GET "${_manifest}" build frontendDist)
 string(JSON OSTREL_APP_PLUGIN_CONFIG GET "${_manifest}" plugins)
+
+# The update endpoint and key are build options, the manifest's values by default: a maker
+# builds with the key whose private half signs the packages (see README). Nothing at run
+# time can change them.
+string(JSON _manifest_endpoint GET "${OSTREL_APP_PLUGIN_CONFIG}" updater endpoints 0)
+string(JSON _manifest_pubkey GET "${OSTREL_APP_PLUGIN_CONFIG}" updater pubkey)
+set(OSTREL_UPDATE_ENDPOINT "${_manifest_endpoint}" CACHE STRING "The update check's address (https)")
+set(OSTREL_UPDATE_PUBKEY "${_manifest_pubkey}" CACHE STRING
+    "Base64 of the minisign public-key file that update packages must be signed with")
+# ostrel_updater_config(<json-var> <endpoint> <pubkey>): the plugin configuration with the
+# updater's endpoint and key replaced; refuses a non-https endpoint.
+function(ostrel_updater_config out endpoint pubkey)
+    if(NOT endpoint MATCHES "^https://[^/]+/")
+        message(FATAL_ERROR "the update endpoint '${endpoint}' is not an https address")
+    endif()
+    set(_config "${${out}}")
+    string(JSON _config SET "${_config}" updater endpoints "[\"${endpoint}\"]")
+    string(JSON _config SET "${_config}" updater pubkey "\"${pubkey}\"")
+    set(${out} "${_config}" PARENT_SCOPE)
+endfunction()
+ostrel_updater_config(OSTREL_APP_PLUGIN_CONFIG "${OSTREL_UPDATE_ENDPOINT}" "${OSTREL_UPDATE_PUBKEY}")
 string(JSON _icon_count LENGTH "${_manifest}" bundle icon)
 set(OSTREL_APP_BUNDLE_ICONS "")
 math(EXPR _last "${_icon_count} - 1")

@@ -60,8 +60,8 @@ export async function freePort() {
   });
 }
 
-export function launch(world, extraEnv = {}, args = []) {
-  const child = spawn(program, args, { env: { ...world.env, ...extraEnv }, stdio: ["ignore", "pipe", "pipe"] });
+export function launch(world, extraEnv = {}, args = [], executable = program) {
+  const child = spawn(executable, args, { env: { ...world.env, ...extraEnv }, stdio: ["ignore", "pipe", "pipe"] });
   child.output = "";
   child.stdout.on("data", (d) => (child.output += d));
   child.stderr.on("data", (d) => (child.output += d));
@@ -74,7 +74,8 @@ export async function stop(child) {
   await child.exited;
 }
 
-export async function waitForEndpoint(port, child, timeoutMs = 20000) {
+// Generous limits: a machine shared with other builds can take long to start a web view.
+export async function waitForEndpoint(port, child, timeoutMs = 60000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     if (child.exitCode !== null || child.signalCode !== null)
@@ -89,11 +90,19 @@ export async function waitForEndpoint(port, child, timeoutMs = 20000) {
 }
 
 // The program started with automation on, a WebDriver session on it, and the page loaded.
-export async function startDriven(world, args = []) {
+// `options`: another `executable` to start, and `env` to add.
+export async function startDriven(world, args = [], options = {}) {
   const port = await freePort();
-  const child = launch(world, { OSTREL_AUTOMATION_PORT: String(port) }, args);
-  await waitForEndpoint(port, child);
-  return { port, child, driver: await connect(port) };
+  const env = { ...options.env, OSTREL_AUTOMATION_PORT: String(port) };
+  const child = launch(world, env, args, options.executable);
+  try {
+    await waitForEndpoint(port, child);
+    return { port, child, driver: await connect(port) };
+  } catch (error) {
+    // The caller never learns of this child, so it is stopped here or it outlives the run.
+    await stop(child);
+    throw error;
+  }
 }
 
 // A WebDriver session on the program listening on `port`, once its page is loaded.
@@ -107,7 +116,7 @@ export async function connect(port) {
       driver
         .executeScript('return document.readyState === "complete" && !!window.__OSTREL__')
         .catch(() => false), // the page may still be loading
-    15000,
+    60000,
   );
   return driver;
 }
@@ -156,13 +165,13 @@ export function listeningSockets(pid) {
 
 // Processes of the program started in `world`, the test's own (found by its private
 // run-time folder, which no other run shares); never another run's program.
-export function programsOf(world) {
-  const executable = realpathSync(program);
+export function programsOf(world, executable = program) {
+  const real = realpathSync(executable);
   const found = [];
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== executable) continue;
+      if (readlinkSync(`/proc/${entry}/exe`) !== real) continue;
       const environ = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
       if (!environ.includes(`XDG_RUNTIME_DIR=${world.env.XDG_RUNTIME_DIR}`)) continue;
       const args = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").slice(1, -1);

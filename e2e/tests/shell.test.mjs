@@ -97,7 +97,9 @@ describe("the running program, driven through its automation endpoint", () => {
   });
 
   test("plugin commands pass only through the window's capability", async () => {
-    assert.deepEqual(await invoke(app.driver, "plugin:updater|check"), { settled: "resolved", value: null });
+    // Granted, so it reaches the update client, which finds no update server from here.
+    const check = await invoke(app.driver, "plugin:updater|check");
+    assert.ok(check.settled === "resolved" || /update server/.test(check.error), JSON.stringify(check));
     for (const refused of ["plugin:window|close", "plugin:window|set_title", "plugin:opener|open_path"]) {
       const reply = await invoke(app.driver, refused);
       assert.equal(reply.settled, "rejected", refused);

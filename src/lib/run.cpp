@@ -5,7 +5,7 @@
 #include "framework/fatal.h"
 #include "framework/opener_plugin.h"
 #include "framework/single_instance_plugin.h"
-#include "framework/updater_plugin.h"
+#include "framework/updater/updater_plugin.h"
 #include "lib/app_context.h"
 #include "lib/app_shell.h"
 #include "lib/automation_port.h"

@@ -1,5 +1,6 @@
 #include "framework/plugins/builtin_plugins.h"
 
+#include "framework/channel/channel_plugin.h"
 #include "framework/resources/resources_plugin.h"
 
 namespace ostrel::framework {
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<Plugin>> builtin_plugins() {
     plugins.push_back(make_image_plugin());
     plugins.push_back(make_menu_plugin());
     plugins.push_back(make_tray_plugin());
+    plugins.push_back(make_channel_plugin());
     return plugins;
 }
 

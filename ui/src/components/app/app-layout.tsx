@@ -2,6 +2,8 @@ import { useTranslation } from 'react-i18next'
 import { RepositoryView } from '@/components/repository/repository-view'
 import { AppToaster } from '@/components/ui/app-toaster'
 import { TooltipProvider } from '@/components/ui/tooltip'
+import { UpdateDialog } from '@/components/update/update-dialog'
+import { useUpdateCheck } from '@/components/update/use-update-check'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { RepositorySidebar } from './repository-sidebar'
 import { SetupScreen } from './setup-screen'
@@ -22,6 +24,8 @@ export function AppLayout({
   onRefresh,
 }: AppLayoutProps) {
   const { t } = useTranslation()
+  // The check runs whatever is shown; its dialog belongs to the main frame only.
+  const { update, dismiss } = useUpdateCheck()
 
   if (requirementsMet === null) {
     return (
@@ -49,6 +53,7 @@ export function AppLayout({
           </div>
         )}
         <AppToaster />
+        <UpdateDialog open={update !== null} update={update} onClose={dismiss} />
       </div>
     </TooltipProvider>
   )

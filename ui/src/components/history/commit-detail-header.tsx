@@ -85,9 +85,7 @@ export function CommitDetailHeader({
         )}
         <span className="ml-auto flex shrink-0 items-center gap-3">
           <span className="hidden sm:inline">{t('repo.double_click_diff_hint')}</span>
-          <span>
-            {t('repo.changed_files')}: {fileCount}
-          </span>
+          <span>{`${t('repo.changed_files')}: ${fileCount}`}</span>
         </span>
       </div>
     </div>

@@ -1,0 +1,160 @@
+// The update dialog on the real program: a test build whose update check goes to a local
+// HTTPS server, the dialog with both versions and the notes, Later and a reload, a tampered
+// package (error panel, Retry, installed file untouched), then a good one: the program comes
+// back as the new version. Also: no dialog over the setup screen, and a missing server
+// costs one console line and nothing else. Screenshots of the dialog idle, downloading and
+// in error, light and dark.
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+import {
+  connect, freePort, invoke, makeWorld, programsOf, sleep, startDriven, stop, waitForEndpoint,
+} from "../support/app.mjs";
+import { buttonNamed, click, reload, screenshot, waitFor, waitForText } from "../support/page.mjs";
+import {
+  installTestBuild, makePackages, nextBuild, nextVersion, releaseNotes, startUpdateServer,
+} from "../support/update-server.mjs";
+
+const dialog = By.css('[role="dialog"]');
+const hash = (file) => createHash("sha256").update(readFileSync(file)).digest("hex");
+
+async function noDialogFor(driver, ms) {
+  await sleep(ms);
+  assert.deepEqual(await driver.findElements(dialog), []);
+}
+
+async function useTheme(driver, theme) {
+  await driver.executeScript(`localStorage.setItem("vite-ui-theme", "${theme}")`);
+  await reload(driver);
+}
+
+// Update Now with the package held back halfway: the dialog shows the download.
+async function startHeldDownload(driver, server) {
+  server.holdBack();
+  await click(driver, buttonNamed("Update Now"));
+  await driver.wait(async () => {
+    const text = await (await driver.findElement(dialog)).getText();
+    return /Downloading\.\.\. \((?:[1-9]\d?)%\)/.test(text);
+  }, 15000);
+}
+
+describe("updates from a local HTTPS server", () => {
+  const world = makeWorld();
+  const installed = installTestBuild(join(world.base, "install"));
+  const packages = makePackages(join(world.base, "packages"));
+  let server;
+  let app = {};
+  const launchInstalled = (world_, env = {}) =>
+    startDriven(world_, [], {
+      executable: installed,
+      env: { OSTREL_UPDATE_TEST_PORT: String(server.port), OSTREL_PAGE_CONSOLE: "1", ...env },
+    });
+
+  before(async () => {
+    server = await startUpdateServer(packages);
+  });
+  after(async () => {
+    await app.driver?.quit().catch(() => {});
+    if (app.child) await stop(app.child);
+    for (const { pid } of programsOf(world, installed)) process.kill(pid, "SIGTERM");
+    await server?.close();
+  });
+
+  test("no dialog over the setup screen, though the check found an offer", async () => {
+    const setupWorld = makeWorld();
+    setupWorld.env.PATH = setupWorld.env.PATH.split(":")
+      .filter((dir) => !dir.endsWith("tests/fixtures/bin")).join(":");
+    const setup = await launchInstalled(setupWorld);
+    try {
+      await waitForText(setup.driver, "Setup Required");
+      await setup.driver.wait(() => server.state.requests.includes("/ostrel/latest.json"), 10000);
+      await noDialogFor(setup.driver, 1500);
+    } finally {
+      await setup.driver.quit().catch(() => {});
+      await stop(setup.child);
+    }
+  });
+
+  test("with no server: no dialog and one console line", async () => {
+    const quietWorld = makeWorld();
+    const quiet = await launchInstalled(quietWorld, { OSTREL_UPDATE_TEST_PORT: String(await freePort()) });
+    try {
+      await waitForText(quiet.driver, "Please select a repository");
+      await quiet.driver.wait(() => /Update check skipped:/.test(quiet.child.output), 15000);
+      await noDialogFor(quiet.driver, 1000);
+      const lines = quiet.child.output.split("\n").filter((line) => line.includes("Update check skipped:"));
+      assert.equal(lines.length, 1, quiet.child.output);
+    } finally {
+      await quiet.driver.quit().catch(() => {});
+      await stop(quiet.child);
+    }
+  });
+
+  test("shows the offered and the current version and the notes", async () => {
+    app = await launchInstalled(world);
+    const { driver } = app;
+    await waitForText(driver, `A new version ${nextVersion} is available.`, 15000);
+    const text = await (await driver.findElement(dialog)).getText();
+    assert.match(text, /Update Available/);
+    assert.match(text, /Current: 0\.7\.1/);
+    const notes = await driver.executeScript(
+      `return Array.from(document.querySelectorAll('[role="dialog"] .font-mono'), (e) => e.textContent)`,
+    );
+    assert.deepEqual(notes, [releaseNotes]);
+    await screenshot(driver, "update-idle-light.png");
+  });
+
+  test("Later closes the dialog; it comes back after a reload", async () => {
+    const { driver } = app;
+    await click(driver, buttonNamed("Later"));
+    await driver.wait(async () => (await driver.findElements(dialog)).length === 0, 5000);
+    await reload(driver);
+    await waitForText(driver, `A new version ${nextVersion} is available.`, 15000);
+  });
+
+  test("a tampered package shows the verification error with Retry; the program is unchanged", async () => {
+    const { driver } = app;
+    const before_ = hash(installed);
+    server.state.tampered = true;
+    for (const theme of ["light", "dark"]) {
+      if (theme === "dark") {
+        await useTheme(driver, "dark");
+        await waitForText(driver, `A new version ${nextVersion} is available.`, 15000);
+        await screenshot(driver, "update-idle-dark.png");
+      }
+      await startHeldDownload(driver, server);
+      await sleep(400); // the bar's 300 ms transition
+      await screenshot(driver, `update-downloading-${theme}.png`);
+      server.release();
+      const panel = await waitFor(driver, By.css('[role="alert"]'), 15000);
+      assert.match((await panel.getText()).trim(),
+        /^Update failed: signature verification failed: the package does not match its signature$/);
+      assert.ok(await driver.findElement(buttonNamed("Retry")));
+      assert.ok(await driver.findElement(buttonNamed("Close")));
+      await screenshot(driver, `update-error-${theme}.png`);
+      assert.equal(hash(installed), before_);
+      if (theme === "light") await click(driver, buttonNamed("Close"));
+    }
+  });
+
+  test("Retry with a good package installs it and the program comes back as the new version", async () => {
+    const { driver, port } = app;
+    server.state.tampered = false;
+    await click(driver, buttonNamed("Retry"));
+    const ended = await app.child.exited;
+    assert.deepEqual(ended, { code: 0, signal: null });
+    assert.equal(hash(installed), hash(nextBuild));
+    await driver.quit().catch(() => {});
+    app = {};
+    const [restarted] = programsOf(world, installed);
+    assert.ok(restarted, "the program started again");
+    await waitForEndpoint(port, { exitCode: null, signalCode: null, output: "" });
+    const again = await connect(port);
+    app = { driver: again };
+    assert.deepEqual(await invoke(again, "get_app_version"), { settled: "resolved", value: nextVersion });
+    await noDialogFor(again, 1000);
+  });
+});

@@ -1,0 +1,115 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "framework/updater/install.h"
+#include "signing_kit.h"
+
+using namespace ostrel::framework::updater;
+using namespace ostrel::testing;
+
+namespace {
+
+int open_read(const std::filesystem::path& path) {
+    return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+std::size_t files_in(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+class InstallTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_file(installed, "old program");
+        chmod(installed.c_str(), 0751);
+    }
+
+    TempDir dir;
+    TempDir packages;
+    std::filesystem::path installed = dir.path() / "bin" / "ostrel";
+};
+
+}  // namespace
+
+TEST_F(InstallTest, ReplacesTheExecutableKeepingItsMode) {
+    auto package = make_package(packages, "p.tar.gz", {{"README", "x"}, {"ostrel", "new program"}});
+    const int fd = open_read(package);
+    EXPECT_EQ(install_package(fd, installed.string(), InstallSystem::real()), std::nullopt);
+    close(fd);
+    EXPECT_EQ(read_file(installed), "new program");
+    struct stat info;
+    ASSERT_EQ(stat(installed.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0751u);
+    EXPECT_EQ(files_in(installed.parent_path()), 1u);  // no temporary file left
+}
+
+TEST_F(InstallTest, AFailureAtAnyStepLeavesTheOldProgramWhole) {
+    const auto good = make_package(packages, "good.tar.gz", {{"ostrel", "new program"}});
+    const auto elsewhere = make_package(packages, "nested.tar.gz", {{"sub/ostrel", "new"}});
+    const auto empty = make_package(packages, "empty.tar.gz", {{"ostrel", ""}});
+    std::string cut_bytes = read_file(good);
+    cut_bytes.resize(cut_bytes.size() / 2);
+    const auto cut = packages.path() / "cut.tar.gz";
+    write_file(cut, cut_bytes);
+    const auto not_a_package = packages.path() / "plain";
+    write_file(not_a_package, "just text");
+
+    InstallSystem refusing_rename = InstallSystem::real();
+    refusing_rename.rename = [](const char*, const char*) {
+        errno = EXDEV;
+        return -1;
+    };
+    InstallSystem read_only = InstallSystem::real();
+    read_only.writable = [](const std::string&) { return EACCES; };
+
+    struct Case {
+        const char* name;
+        std::filesystem::path package;
+        InstallSystem system;
+        std::string error_part;
+    };
+    const std::string folder = installed.parent_path().string();
+    const Case cases[] = {
+        {"rename fails", good, refusing_rename, "cannot put the new program in place"},
+        {"folder not writable", good, read_only,
+         "cannot write to the folder " + folder + ": Permission denied"},
+        {"download cut short", cut, InstallSystem::real(), "the update package is damaged"},
+        {"not a package", not_a_package, InstallSystem::real(), "the update package is damaged"},
+        {"no ostrel at the top", elsewhere, InstallSystem::real(), "holds no ostrel"},
+        {"empty ostrel", empty, InstallSystem::real(), "is empty"},
+    };
+    for (const Case& c : cases) {
+        const int fd = open_read(c.package);
+        Failure failure = install_package(fd, installed.string(), c.system);
+        close(fd);
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_NE(failure->find(c.error_part), std::string::npos) << c.name << ": " << *failure;
+        EXPECT_EQ(read_file(installed), "old program") << c.name;
+        EXPECT_EQ(files_in(installed.parent_path()), 1u) << c.name;
+    }
+}
+
+TEST_F(InstallTest, PackageFileIsPrivateAndBesideTheExecutable) {
+    auto file = open_package_file(installed.string(), InstallSystem::real());
+    ASSERT_TRUE(file) << file.error();
+    struct stat info, folder;
+    ASSERT_EQ(fstat(file->get(), &info), 0);
+    ASSERT_EQ(stat(installed.parent_path().c_str(), &folder), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_dev, folder.st_dev);  // same file system: no copy across devices
+    EXPECT_EQ(info.st_nlink, 0u);           // nameless: nobody else can open it
+    EXPECT_EQ(files_in(installed.parent_path()), 1u);
+
+    InstallSystem read_only = InstallSystem::real();
+    read_only.writable = [](const std::string&) { return EROFS; };
+    auto refused = open_package_file(installed.string(), read_only);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "cannot write to the folder " + installed.parent_path().string() +
+                                   ": Read-only file system");
+}

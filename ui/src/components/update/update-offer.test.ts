@@ -1,0 +1,20 @@
+import { describe, expect, it } from 'vitest'
+import { downloadPercent } from './update-offer'
+
+describe('downloadPercent', () => {
+  it.each([
+    [0, 0, 0],
+    [500, 0, 0], // no length given: the bar does not move
+    [0, 1000, 0],
+    [5, 1000, 1], // 0.5 rounds up
+    [4, 1000, 0],
+    [333, 1000, 33],
+    [995, 1000, 100],
+    [1000, 1000, 100],
+    [1500, 1000, 100], // more than announced: stops at 100
+    [1, 3, 33],
+    [2, 3, 67],
+  ])('%i of %i bytes is %i%%', (received, total, percent) => {
+    expect(downloadPercent(received, total)).toBe(percent)
+  })
+})

@@ -1,0 +1,21 @@
+/** What `plugin:updater|check` answers when a newer version is offered. */
+export interface UpdateOffer {
+  rid: number
+  currentVersion: string
+  version: string
+  date: string | null
+  body: string | null
+  rawJson: Record<string, unknown>
+}
+
+/** One message on the download channel, in the order the native side sends them. */
+export type DownloadEvent =
+  | { event: 'Started'; data: { contentLength?: number | null } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished' }
+
+/** Percent of the download done: 0 while the total is unknown, never above 100. */
+export function downloadPercent(received: number, total: number): number {
+  if (total <= 0) return 0
+  return Math.min(100, Math.round((received * 100) / total))
+}
