@@ -74,7 +74,8 @@ export async function stop(child) {
   await child.exited;
 }
 
-export async function waitForEndpoint(port, child, timeoutMs = 20000) {
+// Generous limits: a machine shared with other builds can take long to start a web view.
+export async function waitForEndpoint(port, child, timeoutMs = 60000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     if (child.exitCode !== null || child.signalCode !== null)
@@ -94,8 +95,14 @@ export async function startDriven(world, args = [], options = {}) {
   const port = await freePort();
   const env = { ...options.env, OSTREL_AUTOMATION_PORT: String(port) };
   const child = launch(world, env, args, options.executable);
-  await waitForEndpoint(port, child);
-  return { port, child, driver: await connect(port) };
+  try {
+    await waitForEndpoint(port, child);
+    return { port, child, driver: await connect(port) };
+  } catch (error) {
+    // The caller never learns of this child, so it is stopped here or it outlives the run.
+    await stop(child);
+    throw error;
+  }
 }
 
 // A WebDriver session on the program listening on `port`, once its page is loaded.
@@ -109,7 +116,7 @@ export async function connect(port) {
       driver
         .executeScript('return document.readyState === "complete" && !!window.__OSTREL__')
         .catch(() => false), // the page may still be loading
-    15000,
+    60000,
   );
   return driver;
 }

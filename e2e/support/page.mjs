@@ -43,7 +43,7 @@ export async function reload(driver) {
           'return !window.__oldPage && document.readyState === "complete" && !!document.querySelector("#root > *")',
         )
         .catch(() => false),
-    15000,
+    30000,
   );
 }
 
