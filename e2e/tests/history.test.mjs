@@ -86,6 +86,7 @@ describe("the history of a repository with merges and tags", () => {
     assert.ok((await driver.findElements(By.css('[data-slot="commit-graph-row"] path'))).length > 0);
 
     await click(driver, By.css('[data-index="0"] span.truncate'));
+    await waitForText(driver, "No changed files");
     await screenshot(driver, "history-light.png");
 
     const total = world.commitCount();
