@@ -1,8 +1,9 @@
-// Helpers for driving the page of the real program through WebDriver.
+// What the tests do on the page the way a person would: find, wait, click, reload, look.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { after, before } from "node:test";
 import { By } from "selenium-webdriver";
-import { artifacts } from "./app.mjs";
+import { artifacts, startDriven, stop } from "./app.mjs";
 
 export async function waitForAll(driver, locator, timeoutMs = 10000) {
   let found = [];
@@ -12,10 +13,20 @@ export async function waitForAll(driver, locator, timeoutMs = 10000) {
 
 export const find = (driver, locator) => driver.findElement(locator);
 export const click = async (driver, locator) => (await find(driver, locator)).click();
-export const waitFor = async (driver, locator, timeoutMs) =>
-  (await waitForAll(driver, locator, timeoutMs))[0];
+export const waitFor = async (driver, locator, timeoutMs) => (await waitForAll(driver, locator, timeoutMs))[0];
 
-export const buttonNamed = (name) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(name)}]`);
+// A text as an XPath string literal (XPath has no escapes: quotes are joined with concat()).
+export function xpathText(text) {
+  if (!text.includes('"')) return `"${text}"`;
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat(${text.split('"').map((part) => `"${part}"`).join(`, '"', `)})`;
+}
+
+export const buttonNamed = (name) => By.xpath(`//button[normalize-space(.)=${xpathText(name)}]`);
+export const labelled = (name) => By.css(`[aria-label=${JSON.stringify(name)}]`);
+
+export const waitForText = (driver, text, timeoutMs) =>
+  waitFor(driver, By.xpath(`//*[normalize-space(text())=${xpathText(text)}]`), timeoutMs);
 
 export async function screenshot(driver, name) {
   mkdirSync(artifacts, { recursive: true });
@@ -36,5 +47,51 @@ export async function reload(driver) {
   );
 }
 
-export const waitForText = (driver, text, timeoutMs) =>
-  waitFor(driver, By.xpath(`//*[normalize-space(text())=${JSON.stringify(text)}]`), timeoutMs);
+// The program started for one suite and ended after it; `driver` is set once it runs.
+export function drivenProgram(world) {
+  const app = {};
+  before(async () => Object.assign(app, await startDriven(world())));
+  after(async () => {
+    await app.driver?.quit().catch(() => {});
+    if (app.child) await stop(app.child);
+  });
+  return app;
+}
+
+// Whether the page's font draws `text`: its ink differs from that of as many characters that no
+// font has (drawn as nothing, or as the same empty boxes), and is not blank.
+export function glyphsDrawn(driver, text) {
+  return driver.executeScript(
+    `const [text] = arguments;
+     const ink = (t) => {
+       const canvas = document.createElement("canvas");
+       canvas.width = 480;
+       canvas.height = 64;
+       const g = canvas.getContext("2d");
+       g.font = "24px " + getComputedStyle(document.body).fontFamily;
+       g.fillText(t, 4, 44);
+       return g.getImageData(0, 0, canvas.width, canvas.height).data;
+     };
+     const drawn = ink(text);
+     const missing = ink("\\u{10FFFD}".repeat([...text].length));
+     let inked = 0;
+     let differs = false;
+     for (let i = 3; i < drawn.length; i += 4) {
+       if (drawn[i] !== 0) inked++;
+       if (drawn[i] !== missing[i]) differs = true;
+     }
+     return inked > 0 && differs;`,
+    text,
+  );
+}
+
+// Empties a text field the way typing would, so that the page's own state follows.
+export function clearField(driver, element) {
+  return driver.executeScript(
+    `const field = arguments[0];
+     const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, "value").set.call(field, "");
+     field.dispatchEvent(new Event("input", { bubbles: true }));`,
+    element,
+  );
+}

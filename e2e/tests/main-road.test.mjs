@@ -1,15 +1,28 @@
 // The main road of the UI in the real program: the repository list, the setup screen, the
 // language switch across a reload and the dark theme, with screenshots of both screens.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { makeWorld, startDriven, stop } from "../support/app.mjs";
-import { buttonNamed, click, find, reload, screenshot, waitFor, waitForAll, waitForText } from "../support/page.mjs";
+import { makeWorld } from "../support/app.mjs";
+import {
+  buttonNamed,
+  click,
+  drivenProgram,
+  find,
+  glyphsDrawn,
+  reload,
+  screenshot,
+  waitFor,
+  waitForAll,
+  waitForText,
+} from "../support/page.mjs";
 
+// The names listed in the sidebar (the column under the "Repositories" title).
 const sidebarEntries = (driver) =>
-  driver.executeScript(
-    "return Array.from(document.querySelectorAll('button .truncate'), (e) => e.textContent)",
-  );
+  driver.executeScript(`
+    const title = [...document.querySelectorAll("h2")].find((h) => h.textContent === "Repositories");
+    const column = title?.closest(".w-64");
+    return column ? Array.from(column.querySelectorAll("button .truncate"), (e) => e.textContent) : [];`);
 
 const themeState = (driver) =>
   driver.executeScript(
@@ -18,20 +31,20 @@ const themeState = (driver) =>
               body: getComputedStyle(document.body).backgroundColor }`,
   );
 
+// The drawn width of the first icon in each named button, to 0.1 px.
+const iconSizes = (driver, names) =>
+  driver.executeScript(
+    `return arguments[0].map((name) => {
+       const button = [...document.querySelectorAll("button")].find(
+         (b) => b.textContent.trim() === name || b.getAttribute("aria-label") === name);
+       return Math.round(button.querySelector("svg").getBoundingClientRect().width * 10) / 10;
+     });`,
+    names,
+  );
+
 async function useDarkTheme(driver) {
   await driver.executeScript('localStorage.setItem("vite-ui-theme", "dark")');
   await reload(driver);
-}
-
-// The program started for one suite and ended after it; `driver` is set once it runs.
-function drivenProgram(world) {
-  const app = {};
-  before(async () => Object.assign(app, await startDriven(world())));
-  after(async () => {
-    await app.driver?.quit().catch(() => {});
-    if (app.child) await stop(app.child);
-  });
-  return app;
 }
 
 describe("the main frame with ghq and a few repositories", () => {
@@ -44,6 +57,8 @@ describe("the main frame with ghq and a few repositories", () => {
     assert.deepEqual(await sidebarEntries(driver), ["alpha", "beta"]);
     assert.ok(await find(driver, By.xpath("//*[text()='Please select a repository']")));
     await screenshot(driver, "main-light.png");
+    // The header icons keep their own size inside the kit's buttons: 1.2rem, where the kit gives 1rem.
+    assert.deepEqual(await iconSizes(driver, ["Toggle language", "Toggle theme", "Refresh"]), [19.2, 19.2, 16]);
 
     await click(driver, buttonNamed("beta"));
     const heading = await waitFor(driver, By.css("h1"), 5000);
@@ -73,6 +88,8 @@ describe("the main frame with ghq and a few repositories", () => {
     await reload(driver);
     await waitForText(driver, "リポジトリ");
     assert.ok(await find(driver, By.xpath("//*[text()='リポジトリを選択してください']")));
+    // Blank labels when no installed font has Japanese glyphs.
+    assert.ok(await glyphsDrawn(driver, "リポジトリを選択してください"), "Japanese glyphs are drawn");
     await screenshot(driver, "main-ja.png");
 
     await click(driver, buttonNamed("Toggle language"));

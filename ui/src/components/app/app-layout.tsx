@@ -1,11 +1,11 @@
 import { useTranslation } from 'react-i18next'
+import { RepositoryView } from '@/components/repository/repository-view'
 import { AppToaster } from '@/components/ui/app-toaster'
 import { TooltipProvider } from '@/components/ui/tooltip'
 import { UpdateDialog } from '@/components/update/update-dialog'
 import { useUpdateCheck } from '@/components/update/use-update-check'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { RepositorySidebar } from './repository-sidebar'
-import { RepositoryView } from './repository-view'
 import { SetupScreen } from './setup-screen'
 
 interface AppLayoutProps {

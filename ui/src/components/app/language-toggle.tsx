@@ -20,7 +20,7 @@ export function LanguageToggle() {
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
         <Button variant="ghost" size="icon">
-          <LanguagesIcon className="h-[1.2rem] w-[1.2rem]" />
+          <LanguagesIcon className="size-[1.2rem]" />
           <span className="sr-only">Toggle language</span>
         </Button>
       </DropdownMenuTrigger>

@@ -1,0 +1,142 @@
+import { act, render, screen, waitFor, within } from '@testing-library/react'
+import userEvent from '@testing-library/user-event'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { TooltipProvider } from '@/components/ui/tooltip'
+import type { RepositoryInfo } from '@/lib/repository-info'
+import { showToast } from '@/lib/show-toast'
+import { fakeBridge } from '@/test/fake-bridge'
+import { branch, deferred, linearHistory } from '@/test/fake-history'
+import { giveViewportsHeight } from '@/test/scroll-viewport'
+import { RepositoryView } from './repository-view'
+
+const alpha: RepositoryInfo = { name: 'alpha', path: '/ghq/alpha' }
+const beta: RepositoryInfo = { name: 'beta', path: '/ghq/beta' }
+
+const view = (repository: RepositoryInfo) => (
+  <TooltipProvider>
+    <RepositoryView repository={repository} />
+  </TooltipProvider>
+)
+
+function repositoryBridge(remote: (command: string) => unknown = () => '') {
+  return fakeBridge({
+    list_branches: () => [branch('main', { is_current: true, ahead: 0, behind: 3 })],
+    list_tags: () => [],
+    get_commit_log: () => linearHistory(2),
+    git_fetch: () => remote('git_fetch'),
+    git_pull: () => remote('git_pull'),
+    git_push: () => remote('git_push'),
+  })
+}
+
+const callsOf = (bridge: ReturnType<typeof fakeBridge>, command: string, targetPath = alpha.path) =>
+  bridge.mock.calls.filter(
+    ([name, args]) => name === command && (args as { targetPath: string }).targetPath === targetPath,
+  ).length
+
+beforeEach(() => giveViewportsHeight(600))
+
+describe('RepositoryView remote actions', () => {
+  const authFailed = { code: 'AuthFailed', details: { message: 'fatal: could not read from remote' } }
+  const cannotStart = { code: 'ExecError', details: { message: 'Push error', stderr: 'program not found' } }
+
+  it.each([
+    ['Fetch', 'git_fetch', 'succeeds', null, 'success', 'Fetch completed'],
+    ['Pull', 'git_pull', 'succeeds', null, 'success', 'Pull completed'],
+    ['Push', 'git_push', 'succeeds', null, 'success', 'Push completed'],
+    ['Fetch', 'git_fetch', 'fails in git', authFailed, 'error', 'Fetch failed: fatal: could not read from remote'],
+    ['Pull', 'git_pull', 'fails in git', authFailed, 'error', 'Pull failed: fatal: could not read from remote'],
+    ['Push', 'git_push', 'cannot start git', cannotStart, 'error', 'Push failed: Push error'],
+  ] as const)('%s (%s) %s: %s toast "%s"', async (button, command, _outcome, failure, kind, text) => {
+    const success = vi.spyOn(showToast, 'success').mockImplementation(() => '')
+    const error = vi.spyOn(showToast, 'error').mockImplementation(() => '')
+    const bridge = repositoryBridge(() => {
+      if (failure) throw failure
+      return 'done\n'
+    })
+    render(view(alpha))
+    await screen.findByRole('heading', { name: 'Commits (2)' })
+    const before = { branches: callsOf(bridge, 'list_branches'), log: callsOf(bridge, 'get_commit_log') }
+
+    await userEvent.click(screen.getByRole('button', { name: button }))
+    await waitFor(() => expect(kind === 'success' ? success : error).toHaveBeenCalledWith(text))
+    expect(bridge).toHaveBeenCalledWith(command, { targetPath: alpha.path })
+    // A success reloads the header's branches and the history; a failure reloads nothing.
+    const reloads = kind === 'success' ? 1 : 0
+    await waitFor(() => expect(callsOf(bridge, 'get_commit_log')).toBe(before.log + reloads))
+    expect(callsOf(bridge, 'list_branches')).toBe(before.branches + 2 * reloads)
+    expect(screen.queryByTestId('busy-overlay')).toBeNull()
+  })
+
+  it('covers the view and disables the three buttons while one runs', async () => {
+    const pull = deferred<string>()
+    repositoryBridge(() => pull.promise)
+    render(view(alpha))
+    await userEvent.click(await screen.findByRole('button', { name: 'Pull' }))
+    expect(screen.getByTestId('busy-overlay')).toHaveTextContent('Loading...')
+    for (const name of ['Fetch', 'Pull', 'Push'])
+      expect(screen.getByRole('button', { name })).toBeDisabled()
+    await act(async () => pull.resolve(''))
+    expect(screen.queryByTestId('busy-overlay')).toBeNull()
+  })
+
+  it('reports an outcome that ends after a move to another repository, but reloads nothing there', async () => {
+    const success = vi.spyOn(showToast, 'success').mockImplementation(() => '')
+    const fetch = deferred<string>()
+    const bridge = repositoryBridge(() => fetch.promise)
+    const { rerender } = render(view(alpha))
+    await userEvent.click(await screen.findByRole('button', { name: 'Fetch' }))
+    rerender(view(beta))
+    await waitFor(() => expect(callsOf(bridge, 'get_commit_log', beta.path)).toBe(1))
+    await act(async () => fetch.resolve(''))
+    expect(success).toHaveBeenCalledWith('Fetch completed')
+    expect(screen.queryByTestId('busy-overlay')).toBeNull()
+    expect(callsOf(bridge, 'get_commit_log', beta.path)).toBe(1)
+    expect(callsOf(bridge, 'list_branches', beta.path)).toBe(2)
+  })
+})
+
+describe('RepositoryView header', () => {
+  it('shows the current branch with its behind count in the chip and on the Pull button', async () => {
+    repositoryBridge()
+    render(view(alpha))
+    const chip = await screen.findByTestId('branch-chip')
+    expect(within(chip).getByTitle('main')).toHaveTextContent('main')
+    expect(within(chip).getByTitle('3 commit(s) to pull')).toHaveTextContent('3')
+    expect(within(chip).queryByTitle(/to push/)).toBeNull()
+    const pull = screen.getByRole('button', { name: 'Pull' })
+    expect(pull.querySelector('[data-badge="behind"]')).toHaveTextContent('3')
+    expect(screen.getByRole('button', { name: 'Push' }).querySelector('[data-badge]')).toBeNull()
+  })
+
+  it('shows only the open buttons and the mode switch in worktree mode', async () => {
+    repositoryBridge()
+    render(view(alpha))
+    const tabs = screen.getByRole('tablist', { name: 'Repository View Mode' })
+    await userEvent.click(within(tabs).getByRole('tab', { name: 'Worktrees' }))
+    expect(within(tabs).getByRole('tab', { name: 'Worktrees' })).toHaveAttribute('aria-selected', 'true')
+    for (const name of ['Fetch', 'Pull', 'Push']) expect(screen.queryByRole('button', { name })).toBeNull()
+    expect(screen.getByRole('button', { name: 'Open in Finder' })).toBeInTheDocument()
+    expect(screen.getByRole('button', { name: 'Open in Terminal' })).toBeInTheDocument()
+  })
+
+  it.each([
+    ['Open in Finder', 'open_in_file_manager', 'Failed to open in file manager: Failed to open file manager'],
+    ['Open in Terminal', 'open_in_terminal', 'Failed to open in terminal: Failed to open Terminal'],
+  ])('%s calls %s and reports a failure', async (name, command, text) => {
+    const error = vi.spyOn(showToast, 'error').mockImplementation(() => '')
+    const message = text.split(': ')[1]
+    const bridge = fakeBridge({
+      list_branches: () => [],
+      list_tags: () => [],
+      get_commit_log: () => [],
+      [command]: () => {
+        throw { code: 'ExecError', details: { message, stderr: '' } }
+      },
+    })
+    render(view(alpha))
+    await userEvent.click(screen.getByRole('button', { name }))
+    await waitFor(() => expect(error).toHaveBeenCalledWith(text))
+    expect(bridge).toHaveBeenCalledWith(command, { path: alpha.path })
+  })
+})
