@@ -84,3 +84,14 @@ export function glyphsDrawn(driver, text) {
     text,
   );
 }
+
+// Empties a text field the way typing would, so that the page's own state follows.
+export function clearField(driver, element) {
+  return driver.executeScript(
+    `const field = arguments[0];
+     const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, "value").set.call(field, "");
+     field.dispatchEvent(new Event("input", { bubbles: true }));`,
+    element,
+  );
+}

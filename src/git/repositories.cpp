@@ -1,7 +1,5 @@
 #include "git/repositories.h"
 
-#include <optional>
-
 #include "git/path_compare.h"
 #include "git/runner.h"
 #include "git/text.h"
@@ -10,6 +8,20 @@ namespace ostrel::git {
 
 nlohmann::ordered_json to_json(const RepositoryInfo& repo) {
     return {{"name", repo.name}, {"path", repo.path}};
+}
+
+std::vector<RepositoryInfo> parse_repository_listing(
+    std::string_view listing, const std::optional<std::string>& worktrees_folder) {
+    std::vector<RepositoryInfo> repos;
+    for (const std::string& raw : split_lines(listing)) {
+        std::string line = trim(raw);
+        if (line.empty())
+            continue;
+        if (worktrees_folder && path_starts_with(line, *worktrees_folder))
+            continue;
+        repos.push_back({final_component(line), std::move(line)});
+    }
+    return repos;
 }
 
 Result<std::vector<RepositoryInfo>> list_repositories() {
@@ -21,17 +33,7 @@ Result<std::vector<RepositoryInfo>> list_repositories() {
     std::optional<std::string> worktrees_folder;
     if (auto root = run_program("ghq", {"root"}))
         worktrees_folder = *root + "/worktrees";
-
-    std::vector<RepositoryInfo> repos;
-    for (const std::string& raw : split_lines(*listing)) {
-        std::string line = trim(raw);
-        if (line.empty())
-            continue;
-        if (worktrees_folder && path_starts_with(line, *worktrees_folder))
-            continue;
-        repos.push_back({final_component(line), std::move(line)});
-    }
-    return repos;
+    return parse_repository_listing(*listing, worktrees_folder);
 }
 
 Result<std::string> get_ghq_root() {

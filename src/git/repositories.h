@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +20,10 @@ nlohmann::ordered_json to_json(const RepositoryInfo& repo);
 
 // Repositories ghq knows, minus those inside "<ghq root>/worktrees".
 Result<std::vector<RepositoryInfo>> list_repositories();
+
+// The reading of `ghq list -p`: one folder a line, those below `worktrees_folder` left out.
+std::vector<RepositoryInfo> parse_repository_listing(
+    std::string_view listing, const std::optional<std::string>& worktrees_folder);
 
 Result<std::string> get_ghq_root();
 

@@ -23,7 +23,10 @@ const CommandTable& command_table() {
 }
 
 bool invoke_handler(InvokeCall call, AppHandle& app) {
-    const CommandTable& table = command_table();
+    return dispatch(command_table(), std::move(call), app);
+}
+
+bool dispatch(const CommandTable& table, InvokeCall call, AppHandle& app) {
     auto it = table.find(call.command);
     if (it == table.end())
         return false;

@@ -22,4 +22,7 @@ struct InvokeCall {
 // name the table does not hold (the framework then answers "Command <name> not found").
 bool invoke_handler(InvokeCall call, AppHandle& app);
 
+// invoke_handler over a given table (the fuzz target swaps entries that touch files).
+bool dispatch(const CommandTable& table, InvokeCall call, AppHandle& app);
+
 }  // namespace ostrel::lib

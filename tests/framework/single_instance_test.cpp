@@ -290,8 +290,9 @@ TEST_F(InProcess, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
         },
         &done);
     int turns = 0;
-    for (; !done; ++turns) {
+    while (!done) {  // set by the timeout, from inside the iteration
         g_main_context_iteration(nullptr, TRUE);
+        ++turns;
     }
     for (int fd : fillers) {
         close(fd);

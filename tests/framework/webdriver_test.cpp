@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/automation/request_handler.h"
 #include "framework/automation/webdriver.h"
 
 using namespace ostrel::framework::webdriver;
@@ -120,4 +121,31 @@ TEST(WebDriverTest, TimeoutsAreIntegersUpTo2To53Minus1) {
             c.timeouts ? c.timeouts : R"({"script":30000,"pageLoad":300000,"implicit":0})";
         EXPECT_EQ(to_json(timeouts), nlohmann::json::parse(expected)) << c.body;
     }
+}
+
+// The endpoint's request handling without a server: one session, errors for bad bytes.
+TEST(WebDriverTest, RequestHandlerKeepsOneSession) {
+    RequestHandler handler("1.2.3", [] { return std::string("s1"); });
+    const auto answer = [&](std::string_view method, std::string_view path,
+                            std::string_view body = {}) {
+        auto handled = handler.handle(method, path, body);
+        const auto* value = std::get_if<Answer>(&handled);
+        return value ? std::to_string(value->status) + " " + value->body.dump() : "main thread";
+    };
+    const auto error_of = [](const std::string& reply) {
+        return nlohmann::json::parse(reply.substr(4))["value"]["error"].get<std::string>();
+    };
+    EXPECT_EQ(error_of(answer("GET", "/session/s1/title")), "invalid session id");
+    EXPECT_EQ(error_of(answer("POST", "/session", "{")), "invalid argument");
+    EXPECT_NE(answer("POST", "/session").find(R"("sessionId":"s1")"), std::string::npos);
+    EXPECT_EQ(error_of(answer("POST", "/session")), "session not created");
+    EXPECT_EQ(answer("GET", "/session/s1/title"), "main thread");
+    EXPECT_EQ(answer("GET", "/session/s1/element/\xff/text"),
+              "404 {\"value\":{\"error\":\"no such element\",\"message\":\"no element "
+              "\xEF\xBF\xBD\",\"stacktrace\":\"\"}}");
+    EXPECT_EQ(answer("GET", "/nowhere\xc0"),
+              "404 {\"value\":{\"error\":\"unknown command\",\"message\":\"GET "
+              "/nowhere\xEF\xBF\xBD\",\"stacktrace\":\"\"}}");
+    EXPECT_EQ(answer("DELETE", "/session/s1"), R"(200 {"value":null})");
+    EXPECT_EQ(error_of(answer("GET", "/session/s1/url")), "invalid session id");
 }

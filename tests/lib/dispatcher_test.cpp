@@ -94,7 +94,7 @@ TEST(DispatcherTest, ArgumentRejectionsStartNoProcess) {
         EXPECT_TRUE(out.handled);
         EXPECT_EQ(out.replies, 1);
         EXPECT_FALSE(out.reply.ok) << c.command << " " << c.args;
-        EXPECT_EQ(out.reply.value, json(c.reason)) << c.command << " " << c.args;
+        EXPECT_EQ(out.reply.value, nlohmann::ordered_json(c.reason)) << c.command << " " << c.args;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "git.ran"));
 }
@@ -105,9 +105,10 @@ TEST(DispatcherTest, BytesPayloadIsRejectedForEveryReadArgument) {
         if (!command_table().contains(command))
             continue;
         Outcome out = call_with(command, std::vector<std::uint8_t>{1, 2, 3});
-        EXPECT_EQ(out.reply.value, json("invalid args `" + key + "` for command `" + command +
-                                        "`: command " + command + " expected a value for key " +
-                                        key + " but the IPC call used a bytes payload"));
+        EXPECT_EQ(out.reply.value,
+                  nlohmann::ordered_json("invalid args `" + key + "` for command `" + command +
+                                         "`: command " + command + " expected a value for key " +
+                                         key + " but the IPC call used a bytes payload"));
     }
 }
 

@@ -57,11 +57,12 @@ TEST(WorktreeCommandsTest, ConfigArgumentIsReadAsTheSettingsRecord) {
             EXPECT_EQ(reply.value, nullptr) << c.config;
             EXPECT_EQ(config_of(repo), c.outcome) << c.config;
         } else {
-            EXPECT_EQ(reply.value, json(prefix + c.outcome)) << c.config;
+            EXPECT_EQ(reply.value, nlohmann::ordered_json(prefix + c.outcome)) << c.config;
         }
     }
-    EXPECT_EQ(call("set_repo_config", {{"repoPath", repo}}).value,
-              json(prefix + "command set_repo_config missing required key config"));
+    EXPECT_EQ(
+        call("set_repo_config", {{"repoPath", repo}}).value,
+        nlohmann::ordered_json(prefix + "command set_repo_config missing required key config"));
 }
 
 TEST(WorktreeCommandsTest, WorktreeLifeCycleThroughTheDispatcher) {

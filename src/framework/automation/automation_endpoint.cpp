@@ -11,11 +11,10 @@
 #include "app_identity.h"
 #include "framework/app.h"
 #include "framework/automation/automation.h"
+#include "framework/automation/request_handler.h"
 #include "framework/automation/webdriver.h"
 #include "framework/random_token.h"
 #include "framework/web_window.h"
-#include "input/json_input.h"
-#include "input/utf8.h"
 #include "platform/tcp_owner.h"
 
 namespace ostrel::framework {
@@ -24,7 +23,6 @@ namespace {
 
 using webdriver::Answer;
 using webdriver::failure;
-using webdriver::Route;
 using webdriver::RouteKind;
 using webdriver::success;
 
@@ -107,7 +105,7 @@ class AutomationEndpoint : public Plugin {
             return;  // refused on its headers
         // Nothing a request throws may end the server's thread, and with it the program.
         try {
-            static_cast<AutomationEndpoint*>(self)->handle(message, path ? path : "/");
+            static_cast<AutomationEndpoint*>(self)->answer_request(message, path ? path : "/");
         } catch (const std::exception& e) {
             send(message, failure("unknown error", e.what()));
         }
@@ -181,85 +179,22 @@ class AutomationEndpoint : public Plugin {
         return owner && *owner == getuid();
     }
 
-    void handle(SoupServerMessage* message, const std::string& path) {
-        // The path is decoded, so it may hold any bytes; errors quote it readably.
-        const std::string shown = input::decode_lossy(path);
-        const std::string method = soup_server_message_get_method(message);
-        std::optional<Route> route = webdriver::match_route(method, path);
-        if (!route)
-            return send(message, failure("unknown command", method + " " + shown));
-
+    void answer_request(SoupServerMessage* message, const std::string& path) {
         SoupMessageBody* body = soup_server_message_get_request_body(message);
         GBytes* bytes = soup_message_body_flatten(body);
         gsize size = 0;
         const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-        nlohmann::json request = nlohmann::json::object();
-        std::string unreadable;
-        try {
-            if (size > 0)
-                request = input::parse_json(std::string_view(data, size));
-        } catch (const input::JsonInputError& e) {
-            unreadable = e.what();
-        }
+        auto handled = handler_.handle(soup_server_message_get_method(message), path,
+                                       std::string_view(data, size));
         g_bytes_unref(bytes);
-        if (!unreadable.empty())
-            return send(message,
-                        failure("invalid argument", "the body is not JSON: " + unreadable));
-
-        if (!route->session_id.empty() && route->session_id != session_)
-            return send(message, failure("invalid session id",
-                                         "no session " + input::decode_lossy(route->session_id)));
-        if (!input::is_valid_utf8(route->element_id))
-            return send(message, failure("no such element",
-                                         "no element " + input::decode_lossy(route->element_id)));
-        if (auto answer = answer_here(*route, request))
+        if (auto* answer = std::get_if<Answer>(&handled))
             return send(message, *answer);
 
-        auto* job = new MainThreadJob{this, message, route->kind, {}, {}};
-        if (route->kind != RouteKind::Screenshot && route->kind != RouteKind::WindowRect) {
-            auto page = webdriver::page_job(*route, request, timeouts_);
-            if (auto* answer = std::get_if<Answer>(&page)) {
-                delete job;
-                return send(message, *answer);
-            }
-            job->page = std::get<webdriver::PageJob>(std::move(page));
-        }
+        auto& work = std::get<webdriver::MainThreadWork>(handled);
+        auto* job = new MainThreadJob{this, message, work.kind, std::move(work.page), {}};
         g_object_ref(message);
         soup_server_message_pause(message);
         g_main_context_invoke(nullptr, run_on_main, job);
-    }
-
-    // The routes the server thread answers itself.
-    std::optional<Answer> answer_here(const Route& route, const nlohmann::json& request) {
-        switch (route.kind) {
-            case RouteKind::Status:
-                return success({{"ready", session_.empty()},
-                                {"message", session_.empty() ? "ready" : "a session is open"}});
-            case RouteKind::NewSession: {
-                if (!session_.empty())
-                    return failure("session not created", "a session is already open");
-                session_ = random_token();
-                timeouts_ = {};
-                nlohmann::json capabilities = {
-                    {"browserName", "ostrel"},
-                    {"browserVersion", identity::kVersion},
-                    {"platformName", "linux"},
-                    {"timeouts", to_json(timeouts_)},
-                };
-                return success({{"sessionId", session_}, {"capabilities", capabilities}});
-            }
-            case RouteKind::DeleteSession:
-                session_.clear();
-                return success(nullptr);
-            case RouteKind::GetTimeouts:
-                return success(to_json(timeouts_));
-            case RouteKind::SetTimeouts:
-                if (auto refused = webdriver::set_timeouts(request, timeouts_))
-                    return refused;
-                return success(nullptr);
-            default:
-                return std::nullopt;
-        }
     }
 
     std::uint16_t port_;
@@ -267,8 +202,7 @@ class AutomationEndpoint : public Plugin {
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
     std::thread thread_;
-    std::string session_;           // server thread only
-    webdriver::Timeouts timeouts_;  // server thread only
+    webdriver::RequestHandler handler_{identity::kVersion, random_token};  // server thread only
 
   public:
     App* app() const { return app_; }

@@ -2,15 +2,13 @@ import { configure, render } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import type { ReactElement } from 'react'
 import { toast } from 'sonner'
-import { vi } from 'vitest'
 import { AppToaster } from '@/components/ui/app-toaster'
 import { TooltipProvider } from '@/components/ui/tooltip'
 import { ThemeProvider } from '@/theme/theme-provider'
 import { fakeSystemDarkMode } from './fake-media-query'
 
-// Screens with dialogs and toasts take long to settle on a busy machine.
+// Dialogs and toasts take long to appear on a busy machine.
 configure({ asyncUtilTimeout: 5000 })
-vi.setConfig({ testTimeout: 30000 })
 
 /** A user who types without pausing between keys. */
 export const quickUser = () => userEvent.setup({ delay: null })

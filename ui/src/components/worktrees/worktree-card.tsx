@@ -55,7 +55,7 @@ export function WorktreeCard({
       </CardHeader>
       <CardContent className="flex flex-1 items-center px-4 py-3">
         <p
-          className="text-muted-foreground line-clamp-2 text-sm break-all"
+          className="text-muted-foreground line-clamp-2 text-sm break-words"
           title={worktree.head_message}
         >
           {worktree.head_message || t('worktree.no_commits')}

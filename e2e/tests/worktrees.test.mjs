@@ -1,0 +1,270 @@
+// The worktree manager in the real program against real repositories: the cards, the open
+// buttons reaching recording fakes, creation with a post-create hook, the settings in git
+// config, forced removal of a dirty worktree, and screenshots in both themes and in Japanese.
+import assert from "node:assert/strict";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+import {
+  buttonNamed,
+  clearField,
+  click,
+  drivenProgram,
+  find,
+  reload,
+  screenshot,
+  waitFor,
+  waitForText,
+} from "../support/page.mjs";
+import { launchRecords, makeWorktreeWorld } from "../support/worktree-world.mjs";
+
+const cardTitles = (driver) =>
+  driver.executeScript(
+    "return Array.from(document.querySelectorAll('[data-slot=card-title]'), (e) => e.textContent)",
+  );
+
+const card = (title) =>
+  By.xpath(
+    `//div[@data-slot='card'][.//div[@data-slot='card-title'][normalize-space(.)=${JSON.stringify(title)}]]`,
+  );
+
+const cardButton = async (driver, title, buttonTitle) =>
+  (await find(driver, card(title))).findElement(
+    By.css(`button[title=${JSON.stringify(buttonTitle)}]`),
+  );
+
+const dialog = (driver) => waitFor(driver, By.css('[role="dialog"]'));
+
+// The repository alpha selected and its worktree tab chosen.
+async function showWorktrees(driver, title = "Worktree Manager") {
+  await (await waitFor(driver, buttonNamed("alpha"))).click();
+  const modeTabs = By.css('[role="tablist"][aria-label="Repository View Mode"] [role="tab"]');
+  await waitFor(driver, modeTabs);
+  await (await driver.findElements(modeTabs))[1].click();
+  await waitForText(driver, title);
+  // The workspace-tool buttons follow the cards once the tool check has answered.
+  await waitFor(driver, By.css('[data-slot="card"] [class*="lucide-layers"]'));
+}
+
+async function waitForCards(driver, expected) {
+  await driver
+    .wait(
+      async () =>
+        JSON.stringify((await cardTitles(driver)).sort()) === JSON.stringify([...expected].sort()),
+      10000,
+    )
+    .catch(async () => assert.deepEqual((await cardTitles(driver)).sort(), [...expected].sort()));
+}
+
+const fieldValues = (driver, dialogElement) =>
+  driver.executeScript(
+    "const d = arguments[0]; return [d.querySelector('#template').value, d.querySelector('#hook').value]",
+    dialogElement,
+  );
+
+// Opens the settings, waits for the stored values to arrive, then types the new ones.
+async function fillSettings(driver, stored, { template, hook }) {
+  await click(driver, buttonNamed("Settings"));
+  const settings = await dialog(driver);
+  await driver.wait(
+    async () => JSON.stringify(await fieldValues(driver, settings)) === JSON.stringify(stored),
+    10000,
+    `the stored settings ${JSON.stringify(stored)} in the dialog`,
+  );
+  const templateField = await settings.findElement(By.id("template"));
+  const hookField = await settings.findElement(By.id("hook"));
+  await clearField(driver, templateField);
+  await clearField(driver, hookField);
+  if (template) await templateField.sendKeys(template);
+  if (hook) await hookField.sendKeys(hook);
+}
+
+async function createWorktree(driver, branch) {
+  await click(driver, buttonNamed("Add Worktree"));
+  const create = await dialog(driver);
+  await (await create.findElement(By.id("branch"))).sendKeys(branch);
+  return create;
+}
+
+const gitConfig = (world, key) => {
+  try {
+    return world.git(world.alpha, "config", "--get", key);
+  } catch {
+    return null; // git exits 1 for a key that is not set
+  }
+};
+
+const worktreeList = (world) => world.git(world.alpha, "worktree", "list", "--porcelain");
+
+describe("the worktree manager on real repositories", () => {
+  const world = makeWorktreeWorld();
+  const hookOutput = join(world.base, "hook-out");
+  const template = "{ghq_root}/worktrees/{repo}/wt-{branch}";
+  const writePathHook = `printf '%s' "$OSTREL_WORKTREE_PATH" > '${hookOutput}'`;
+  const failingHook = 'echo "hook broke: no npm here" >&2; exit 3';
+  const app = drivenProgram(() => world);
+
+  test("shows a card per linked worktree: dirty, ahead, behind, detached", async () => {
+    const { driver } = app;
+    await showWorktrees(driver);
+    await waitForCards(driver, ["topic", "behind", "ahead", "dirty", "HEAD", world.longBranch]);
+    assert.ok(
+      await (
+        await find(driver, card("ahead"))
+      ).findElement(By.css('[title="2 commit(s) to push"]')),
+    );
+    assert.ok(
+      await (
+        await find(driver, card("behind"))
+      ).findElement(By.css('[title="1 commit(s) to pull"]')),
+    );
+    assert.match(await (await find(driver, card("dirty"))).getText(), /DIRTY/);
+    assert.doesNotMatch(await (await find(driver, card("ahead"))).getText(), /DIRTY/);
+    const folder = await (
+      await find(driver, card("ahead"))
+    ).findElement(By.css(`[title="${world.worktree("ahead")}"]`));
+    assert.equal(await folder.getText(), "ahead");
+    await screenshot(driver, "worktrees-light.png");
+  });
+
+  test("opens a worktree in the editor, a terminal, the file manager and kelpo", async () => {
+    const { driver } = app;
+    const path = world.worktree("ahead");
+    for (const title of ["Open in VSCode", "Open in Terminal", "Open in Finder", "Open in kelpo"])
+      await (await cardButton(driver, "ahead", title)).click();
+    const records = await driver.wait(async () => {
+      const found = launchRecords(world);
+      return found.length === 4 && found;
+    }, 10000);
+    const byProgram = Object.fromEntries(records.map((record) => [record.program, record]));
+    assert.deepEqual(byProgram.code.args, [path]);
+    assert.equal(byProgram["x-terminal-emulator"].cwd, path);
+    assert.deepEqual(byProgram["file-manager"].args, [path]);
+    assert.deepEqual(byProgram.kelpo.args, [
+      "workspace",
+      "create",
+      "--label",
+      "alpha-ahead",
+      "--cwd",
+      path,
+      "--focus",
+    ]);
+  });
+
+  test("the settings dialog writes the template and the hook to git config", async () => {
+    const { driver } = app;
+    await fillSettings(driver, [world.defaultTemplate, ""], { template, hook: writePathHook });
+    await screenshot(driver, "settings-dialog-light.png");
+    await click(driver, buttonNamed("Save changes"));
+    await waitForText(driver, "Settings saved successfully");
+    assert.equal(gitConfig(world, "myclient.worktreeTemplate"), template);
+    assert.equal(gitConfig(world, "myclient.postCreateHook"), writePathHook);
+  });
+
+  test("creates a worktree from the dialog; the hook gets the new worktree's path", async () => {
+    const { driver } = app;
+    const created = world.worktree("wt-from-dialog");
+    await createWorktree(driver, "from-dialog");
+    await screenshot(driver, "create-dialog-light.png");
+    await click(driver, buttonNamed("Create Worktree"));
+    await waitForText(driver, "Worktree created successfully", 20000);
+    await waitFor(driver, card("from-dialog"));
+    assert.equal(readFileSync(hookOutput, "utf8"), created);
+    assert.match(worktreeList(world), new RegExp(`^worktree ${created}$`, "m"));
+  });
+
+  test("a failing hook shows its message, and the new worktree is listed", async () => {
+    const { driver } = app;
+    await fillSettings(driver, [template, writePathHook], { template, hook: failingHook });
+    await click(driver, buttonNamed("Save changes"));
+    await waitForText(driver, "Settings saved successfully");
+    const create = await createWorktree(driver, "hook-fails");
+    await click(driver, buttonNamed("Create Worktree"));
+    await waitForText(driver, "Failed to create worktree: hook broke: no npm here", 20000);
+    await waitFor(driver, card("hook-fails"));
+    assert.ok(await create.isDisplayed(), "the dialog stays open");
+    await click(driver, buttonNamed("Cancel"));
+    assert.match(
+      worktreeList(world),
+      new RegExp(`^worktree ${world.worktree("wt-hook-fails")}$`, "m"),
+    );
+  });
+
+  test("clearing both settings removes them from git config", async () => {
+    const { driver } = app;
+    await fillSettings(driver, [template, failingHook], { template: "", hook: "" });
+    await click(driver, buttonNamed("Save changes"));
+    await waitForText(driver, "Settings saved successfully");
+    assert.equal(gitConfig(world, "myclient.worktreeTemplate"), null);
+    assert.equal(gitConfig(world, "myclient.postCreateHook"), null);
+  });
+
+  test("removes a dirty worktree only after the user confirms, then by force", async () => {
+    const { driver } = app;
+    const dirty = world.worktree("dirty");
+    // The web view's own confirmation dialog would hold the page; answer OK and keep the question.
+    await driver.executeScript(
+      "window.__asked = []; window.confirm = (question) => (window.__asked.push(question), true)",
+    );
+    await (await cardButton(driver, "dirty", "Remove Worktree")).click();
+    await waitForText(driver, "Worktree removed", 20000);
+    await driver.wait(async () => (await driver.findElements(card("dirty"))).length === 0, 10000);
+    assert.deepEqual(await driver.executeScript("return window.__asked"), [
+      "Worktree contains uncommitted changes. Force remove?",
+    ]);
+    assert.equal(existsSync(dirty), false);
+    assert.doesNotMatch(worktreeList(world), new RegExp(`^worktree ${dirty}$`, "m"));
+  });
+
+  const shownHook = 'npm ci\ncp "$OSTREL_ROOT_PATH/.env" .';
+  for (const { name, theme, language, title, settings, add, cancel } of [
+    {
+      name: "dark",
+      theme: "dark",
+      language: "en",
+      title: "Worktree Manager",
+      settings: "Settings",
+      add: "Add Worktree",
+      cancel: "Cancel",
+    },
+    {
+      name: "ja",
+      theme: "light",
+      language: "ja",
+      title: "Worktree 管理",
+      settings: "設定",
+      add: "Worktree を追加",
+      cancel: "キャンセル",
+    },
+  ]) {
+    test(`the worktree mode and its dialogs, ${name}`, async () => {
+      const { driver } = app;
+      await driver.executeScript(
+        `localStorage.setItem("vite-ui-theme", "${theme}"); localStorage.setItem("i18nextLng", "${language}")`,
+      );
+      await reload(driver);
+      await showWorktrees(driver, title);
+      await screenshot(driver, `worktrees-${name}.png`);
+
+      await click(driver, buttonNamed(add));
+      await (await (await dialog(driver)).findElement(By.id("branch"))).sendKeys("feature/login");
+      await screenshot(driver, `create-dialog-${name}.png`);
+      await click(driver, buttonNamed(cancel));
+      await driver.wait(
+        async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0,
+        5000,
+      );
+
+      world.git(world.alpha, "config", "myclient.postCreateHook", shownHook);
+      await click(driver, buttonNamed(settings));
+      const settingsDialog = await dialog(driver);
+      await driver.wait(
+        async () => (await fieldValues(driver, settingsDialog))[1] === shownHook,
+        10000,
+      );
+      await screenshot(driver, `settings-dialog-${name}.png`);
+      await click(driver, buttonNamed(cancel));
+    });
+  }
+});
