@@ -291,7 +291,9 @@ describe("the built-in plugins through the real bridge", () => {
     // The popup of the table's row, at 40,40 of the page, as the X server has it.
     const windows = execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" });
     assert.match(windows, new RegExp(`"ostrel": \\("ostrel" "Ostrel"\\)\\s+\\d+x\\d+\\+40\\+${40 + position.y}\\s`));
-    assert.doesNotMatch(app.child.output, /WARNING|CRITICAL/);
+    // The accessibility bridge may warn that no a11y bus runs in the test session; that is not ours.
+    const warnings = app.child.output.split("\n").filter((line) => /WARNING|CRITICAL/.test(line));
+    assert.deepEqual(warnings.filter((line) => !/a11y bus|accessibility bus/.test(line)), []);
     const shot = await app.driver.takeScreenshot();
     mkdirSync(artifacts, { recursive: true });
     writeFileSync(join(artifacts, "page-under-menu-bar.png"), shot, "base64");
