@@ -104,7 +104,9 @@ std::string key_id_text(const KeyId& id) {
         out += digits[*it >> 4];
         out += digits[*it & 15];
     }
-    return out;
+    // minisign prints the id as a number, without leading zeros.
+    const auto first = out.find_first_not_of('0');
+    return first == std::string::npos ? "0" : out.substr(first);
 }
 
 Outcome<PublicKey> read_public_key(std::string_view base64_file) {

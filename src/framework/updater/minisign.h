@@ -37,7 +37,7 @@ Outcome<Signature> read_signature(std::string_view base64_file);
 // comment. Absent when all hold, else why not.
 Failure verify_file(const PublicKey& key, const Signature& signature, int fd);
 
-// As minisign prints it: the eight bytes as hex, last byte first.
+// As minisign prints it: the eight bytes as one hex number, last byte first, no leading zeros.
 std::string key_id_text(const KeyId& id);
 
 }  // namespace ostrel::framework::updater

@@ -110,4 +110,7 @@ TEST_F(SignatureTest, KeyIdReadsAsMinisignPrintsIt) {
     auto parsed = read_public_key(key.public_base64());
     ASSERT_TRUE(parsed);
     EXPECT_NE(file.find(key_id_text(parsed->key_id)), std::string::npos) << file;
+    // A random key starts with a zero digit one time in sixteen; minisign drops it.
+    EXPECT_EQ(key_id_text({0x81, 0xB9, 0x88, 0x45, 0x91, 0x04, 0x4A, 0x0D}), "D4A04914588B981");
+    EXPECT_EQ(key_id_text({}), "0");
 }
