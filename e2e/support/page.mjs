@@ -35,6 +35,13 @@ export const waitForText = (driver, text, timeoutMs) =>
   waitFor(driver, By.xpath(`//*[normalize-space(text())=${xpathText(text)}]`), timeoutMs);
 
 export async function screenshot(driver, name) {
+  // Transitions (a focus ring moving to the next field, a progress bar) end before the picture,
+  // so that it shows the state the page settles in; endless ones (spinners) are not waited for.
+  await driver.executeScript(
+    `return Promise.all(document.getAnimations()
+       .filter((a) => a.playState === "running" && a.effect?.getComputedTiming().iterations !== Infinity)
+       .map((a) => a.finished.catch(() => null))).then(() => null)`,
+  );
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(join(artifacts, name), await driver.takeScreenshot(), "base64");
 }

@@ -32,6 +32,14 @@ describe('text tables', () => {
       expect(placeholders(japanese.get(key)!), key).toEqual(placeholders(text))
   })
 
+  it('hold Japanese in the Japanese table, apart from the terms it keeps in Latin letters', () => {
+    // Labels that are one such term alone; the other texts use these terms inside Japanese.
+    const latinTerms = ['Branch', 'Worktree', 'feature/new-feature']
+    const japaneseScript = /[\u3040-\u30ff\u4e00-\u9fff]/
+    for (const [key, text] of japanese)
+      if (!latinTerms.includes(text)) expect(text, key).toMatch(japaneseScript)
+  })
+
   it('use only the known placeholder names', () => {
     const known = ['count', 'error', 'name', 'progress', 'trackedCount', 'untrackedCount', 'version']
     for (const text of [...english.values(), ...japanese.values()])
