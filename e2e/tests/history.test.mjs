@@ -27,6 +27,14 @@ async function openRepository(driver, name) {
   await waitFor(driver, By.xpath(`//h1[text()=${xpathText(name)}]`));
 }
 
+// Selects a commit row and waits for its detail, so that a screenshot shows the pane filled.
+async function selectCommit(driver, index) {
+  const message = await find(driver, By.css(`[data-index="${index}"] span.truncate`));
+  const text = await message.getText();
+  await message.click();
+  await waitFor(driver, By.xpath(`//h3[text()=${xpathText(text)}]`));
+}
+
 const commitsTitle = (driver, count, label = "Commits") =>
   waitFor(driver, By.xpath(`//h2[normalize-space(.)=${xpathText(`${label} (${count})`)}]`), 20000);
 
@@ -223,7 +231,7 @@ describe("the history of a repository with merges and tags", () => {
     await reload(driver);
     await openRepository(driver, "gamma");
     await commitsTitle(driver, 100);
-    await click(driver, By.css('[data-index="1"] span.truncate'));
+    await selectCommit(driver, 1);
     await screenshot(driver, "history-dark.png");
 
     await driver.executeScript(
@@ -233,7 +241,7 @@ describe("the history of a repository with merges and tags", () => {
     await openRepository(driver, "gamma");
     await commitsTitle(driver, 100, "コミット");
     assert.ok(await glyphsDrawn(driver, "コミット"), "Japanese glyphs are drawn");
-    await click(driver, By.css('[data-index="0"] span.truncate'));
+    await selectCommit(driver, 0);
     await screenshot(driver, "history-ja.png");
   });
 });

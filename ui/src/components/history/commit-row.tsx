@@ -67,7 +67,11 @@ export const CommitRow = memo(function CommitRow({
       </div>
       <div className="flex min-w-0 items-center gap-1.5">
         {commit.refs.map((ref) => (
-          <Badge key={ref} variant="outline" className="shrink-0 px-1.5 py-0 text-[10px]">
+          <Badge
+            key={ref}
+            variant="outline"
+            className="bg-background shrink-0 px-1.5 py-0 text-[10px]"
+          >
             {ref}
           </Badge>
         ))}
