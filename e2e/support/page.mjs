@@ -7,13 +7,19 @@ import { artifacts, startDriven, stop } from "./app.mjs";
 
 export async function waitForAll(driver, locator, timeoutMs = 10000) {
   let found = [];
-  await driver.wait(async () => (found = await driver.findElements(locator)).length > 0, timeoutMs);
+  await driver.wait(
+    async () => (found = await driver.findElements(locator)).length > 0,
+    timeoutMs,
+    `no element matches ${locator}`,
+  );
   return found;
 }
 
-export const find = (driver, locator) => driver.findElement(locator);
-export const click = async (driver, locator) => (await find(driver, locator)).click();
 export const waitFor = async (driver, locator, timeoutMs) => (await waitForAll(driver, locator, timeoutMs))[0];
+// Both wait: what a step looks for may come with the reply to the step before, which on a loaded
+// machine lands after the next step has started.
+export const find = waitFor;
+export const click = async (driver, locator) => (await waitFor(driver, locator)).click();
 
 // A text as an XPath string literal (XPath has no escapes: quotes are joined with concat()).
 export function xpathText(text) {
