@@ -27,6 +27,14 @@ async function openRepository(driver, name) {
   await waitFor(driver, By.xpath(`//h1[text()=${xpathText(name)}]`));
 }
 
+// Selects a commit row and waits for its detail, so that a screenshot shows the pane filled.
+async function selectCommit(driver, index) {
+  const message = await find(driver, By.css(`[data-index="${index}"] span.truncate`));
+  const text = await message.getText();
+  await message.click();
+  await waitFor(driver, By.xpath(`//h3[text()=${xpathText(text)}]`));
+}
+
 const commitsTitle = (driver, count, label = "Commits") =>
   waitFor(driver, By.xpath(`//h2[normalize-space(.)=${xpathText(`${label} (${count})`)}]`), 20000);
 
@@ -40,6 +48,51 @@ const graphColumnShown = (driver) =>
   driver.executeScript(`
     const header = [...document.querySelectorAll("span")].find((s) => s.textContent === "Hash").parentElement;
     return [...header.children].some((c) => c.textContent === "Graph");`);
+
+// Moves the pointer onto an element (as events: the endpoint has no pointer of its own) and waits
+// for a tooltip placed right above it (shifted sideways at the window's edge).
+const hoverTooltip = (driver, selector) =>
+  driver.executeAsyncScript(
+    `const [selector, done] = arguments;
+     const target = document.querySelector(selector);
+     const box = target.getBoundingClientRect();
+     const at = { bubbles: true, pointerType: "mouse", clientX: box.x + box.width / 2, clientY: box.y + box.height / 2 };
+     target.dispatchEvent(new PointerEvent("pointerover", at));
+     target.dispatchEvent(new PointerEvent("pointermove", at));
+     const started = performance.now();
+     const placed = () => {
+       const tip = document.querySelector('[data-slot="tooltip-content"]');
+       if (!tip) return null;
+       const r = tip.getBoundingClientRect();
+       const above = Math.abs(r.bottom - box.top) <= 12 && r.left < box.right && r.right > box.left;
+       return above ? { text: tip.textContent, described: target.getAttribute("aria-describedby") === tip.id } : null;
+     };
+     const poll = () => {
+       const found = placed();
+       if (found || performance.now() - started > 5000) return done(found ?? { text: null });
+       requestAnimationFrame(poll);
+     };
+     poll();`,
+    selector,
+  );
+
+// Moves the pointer from an element onto the list's title, with the events a real pointer makes.
+const unhover = (driver, selector) =>
+  driver.executeAsyncScript(
+    `const [selector, done] = arguments;
+     const from = document.querySelector(selector);
+     const to = document.querySelector("h2");
+     const box = to.getBoundingClientRect();
+     const at = { pointerType: "mouse", clientX: box.x + box.width / 2, clientY: box.y + box.height / 2 };
+     const move = () => to.dispatchEvent(new PointerEvent("pointermove", { ...at, bubbles: true }));
+     from.dispatchEvent(new PointerEvent("pointerout", { ...at, bubbles: true, relatedTarget: to }));
+     from.dispatchEvent(new PointerEvent("pointerleave", { ...at, relatedTarget: to }));
+     to.dispatchEvent(new PointerEvent("pointerover", { ...at, bubbles: true, relatedTarget: from }));
+     move();
+     // A pointer keeps moving: later moves reach what the first one started listening.
+     requestAnimationFrame(() => requestAnimationFrame(() => (move(), done())));`,
+    selector,
+  );
 
 // What the header chip shows: the branch and its badges by direction.
 const chip = (driver) =>
@@ -154,13 +207,31 @@ describe("the history of a repository with merges and tags", () => {
     assert.equal(await graphColumnShown(driver), true);
   });
 
+  test("a row's hash and date show their tooltips above them under the pointer", async () => {
+    const { driver } = app;
+    await waitFor(driver, By.css('[data-index="2"]'));
+    const hash = '[data-index="2"] button[aria-label="Copy commit hash"]';
+    assert.deepEqual(await hoverTooltip(driver, hash), { text: "Copy commit hash", described: true });
+    await screenshot(driver, "history-tooltip.png");
+    await unhover(driver, hash);
+    const tooltips = () => driver.findElements(By.css('[data-slot="tooltip-content"]'));
+    await driver.wait(async () => (await tooltips()).length === 0, 5000);
+
+    const date = '[data-index="2"] > span:last-child';
+    const day = await (await find(driver, By.css(date))).getText();
+    const shown = await hoverTooltip(driver, date);
+    assert.match(shown.text, /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
+    assert.ok(shown.text.startsWith(`${day} `), `${shown.text} begins with the day ${day}`);
+    await unhover(driver, date);
+  });
+
   test("screenshots of the history in dark and in Japanese, with the Japanese glyphs drawn", async () => {
     const { driver } = app;
     await driver.executeScript('localStorage.setItem("vite-ui-theme", "dark")');
     await reload(driver);
     await openRepository(driver, "gamma");
     await commitsTitle(driver, 100);
-    await click(driver, By.css('[data-index="1"] span.truncate'));
+    await selectCommit(driver, 1);
     await screenshot(driver, "history-dark.png");
 
     await driver.executeScript(
@@ -170,7 +241,7 @@ describe("the history of a repository with merges and tags", () => {
     await openRepository(driver, "gamma");
     await commitsTitle(driver, 100, "コミット");
     assert.ok(await glyphsDrawn(driver, "コミット"), "Japanese glyphs are drawn");
-    await click(driver, By.css('[data-index="0"] span.truncate'));
+    await selectCommit(driver, 0);
     await screenshot(driver, "history-ja.png");
   });
 });

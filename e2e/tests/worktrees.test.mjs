@@ -125,6 +125,13 @@ describe("the worktree manager on real repositories", () => {
       await find(driver, card("ahead"))
     ).findElement(By.css(`[title="${world.worktree("ahead")}"]`));
     assert.equal(await folder.getText(), "ahead");
+    // The clicked mode tab holds the focus as after a mouse press: no focus ring is drawn.
+    assert.deepEqual(
+      await driver.executeScript(
+        'const a = document.activeElement; return [a.getAttribute("role"), a.matches(":focus-visible")]',
+      ),
+      ["tab", false],
+    );
     await screenshot(driver, "worktrees-light.png");
   });
 

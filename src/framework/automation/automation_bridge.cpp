@@ -81,7 +81,8 @@ constexpr const char* kPageScript = R"JS((() => {
                  clientX: box.left + box.width / 2, clientY: box.top + box.height / 2 };
     element.dispatchEvent(new PointerEvent("pointerdown", { ...at, buttons: 1, pointerType: "mouse", isPrimary: true }));
     element.dispatchEvent(new MouseEvent("mousedown", { ...at, buttons: 1 }));
-    if (typeof element.focus === "function") element.focus();
+    // Focus as a mouse press does: a focus ring here would only show after keyboard focus.
+    if (typeof element.focus === "function") element.focus({ focusVisible: false });
     element.dispatchEvent(new PointerEvent("pointerup", { ...at, pointerType: "mouse", isPrimary: true }));
     element.dispatchEvent(new MouseEvent("mouseup", at));
     element.click();

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen } from '@testing-library/react'
+import { act, fireEvent, screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { describe, expect, it, vi } from 'vitest'
 import { renderWithToaster } from '@/test/render-with-toaster'
@@ -37,6 +37,37 @@ describe('CommitHashButton', () => {
   ])('shows a short hash %j whole', (short, shown) => {
     renderWithToaster(<CommitHashButton hash={short} badge />)
     expect(screen.getByRole('button')).toHaveTextContent(new RegExp(`^${shown}$`))
+  })
+
+  it('explains itself in a tooltip on hover and on keyboard focus, and says when it has copied', async () => {
+    const user = userEvent.setup()
+    renderWithToaster(
+      <>
+        <button type="button">before</button>
+        <CommitHashButton hash={hash} />
+      </>,
+    )
+    const button = screen.getByRole('button', { name: 'Copy commit hash' })
+    expect(screen.queryByRole('tooltip')).toBeNull()
+
+    await user.hover(button)
+    expect(await screen.findByRole('tooltip')).toHaveTextContent('Copy commit hash')
+    expect(button).toHaveAccessibleDescription('Copy commit hash')
+    await user.unhover(button)
+    await waitFor(() => expect(screen.queryByRole('tooltip')).toBeNull())
+
+    await user.click(screen.getByRole('button', { name: 'before' }))
+    await user.tab()
+    expect(button).toHaveFocus()
+    expect(await screen.findByRole('tooltip')).toHaveTextContent('Copy commit hash')
+    await user.keyboard('{Escape}')
+    await waitFor(() => expect(screen.queryByRole('tooltip')).toBeNull())
+    expect(button).toHaveFocus()
+
+    await user.keyboard('{Enter}')
+    expect(await navigator.clipboard.readText()).toBe(hash)
+    await user.hover(button)
+    expect(await screen.findByRole('tooltip')).toHaveTextContent('Commit hash copied to clipboard')
   })
 
   it('says so when the clipboard refuses', async () => {

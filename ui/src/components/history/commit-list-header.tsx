@@ -1,7 +1,12 @@
+import { memo } from 'react'
 import { useTranslation } from 'react-i18next'
 
 /** The column names, laid out on the same grid as the rows. */
-export function CommitListHeader({ graphShown }: { graphShown: boolean }) {
+export const CommitListHeader = memo(function CommitListHeader({
+  graphShown,
+}: {
+  graphShown: boolean
+}) {
   const { t } = useTranslation()
   return (
     <div className="bg-muted/30 text-muted-foreground grid shrink-0 items-center gap-4 border-b px-4 py-1.5 text-xs font-medium [grid-template-columns:var(--commit-columns)]">
@@ -12,4 +17,4 @@ export function CommitListHeader({ graphShown }: { graphShown: boolean }) {
       <span className="truncate">{t('repo.date')}</span>
     </div>
   )
-}
+})

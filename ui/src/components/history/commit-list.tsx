@@ -1,14 +1,13 @@
-import { defaultRangeExtractor, type Range, useVirtualizer } from '@tanstack/react-virtual'
-import { type CSSProperties, type FocusEvent, type ReactNode, useCallback, useRef } from 'react'
+import { type CSSProperties, type ReactNode, useState } from 'react'
 import type { CommitGraphLayout } from '@/components/history/graph/commit-graph-layout'
 import { ScrollArea } from '@/components/ui/scroll-area'
 import type { CommitInfo } from '@/lib/commit-info'
+import { useCommitHashTexts } from './commit-hash-button'
 import { CommitListHeader } from './commit-list-header'
-import { COMMIT_ROW_HEIGHT, CommitRow } from './commit-row'
+import { VirtualCommitRows } from './virtual-commit-rows'
 
 const LANE_WIDTH = 14
 const MIN_GRAPH_COLUMN_PX = 48
-const OVERSCAN_ROWS = 10
 
 /** The graph column: half a lane to spare, and never narrower than its header. */
 export function graphColumnWidth(laneCount: number): number {
@@ -27,10 +26,8 @@ interface CommitListProps {
 }
 
 /**
- * The column header and the commit rows above the footer. Only the rows near the viewport
- * exist in the document; the scroll height is that of every row, so scrolling and the paging
- * threshold behave as with all rows present. The row holding the keyboard focus stays in the
- * document while it is scrolled out of view.
+ * The column header and the commit rows above the footer, in one scroll area. Scrolling draws
+ * again only the rows (`VirtualCommitRows`), not the scroll area, header or footer.
  */
 export function CommitList({
   commits,
@@ -41,30 +38,8 @@ export function CommitList({
   onViewportScroll,
   footer,
 }: CommitListProps) {
-  const viewportRef = useRef<HTMLDivElement>(null)
-  const focusedIndex = useRef<number | null>(null)
-  const count = commits.length
-  const rangeExtractor = useCallback((range: Range) => {
-    const indexes = defaultRangeExtractor(range)
-    const focused = focusedIndex.current
-    if (focused === null || focused >= range.count || indexes.includes(focused)) return indexes
-    return [...indexes, focused].sort((a, b) => a - b)
-  }, [])
-  const virtualizer = useVirtualizer({
-    count,
-    getScrollElement: () => viewportRef.current,
-    estimateSize: () => COMMIT_ROW_HEIGHT,
-    overscan: OVERSCAN_ROWS,
-    rangeExtractor,
-  })
-
-  const onFocus = (event: FocusEvent<HTMLDivElement>) => {
-    const row = (event.target as HTMLElement).closest<HTMLElement>('[data-index]')
-    focusedIndex.current = row ? Number(row.dataset.index) : null
-  }
-  const onBlur = (event: FocusEvent<HTMLDivElement>) => {
-    if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focusedIndex.current = null
-  }
+  const [viewport, setViewport] = useState<HTMLDivElement | null>(null)
+  const hashTexts = useCommitHashTexts()
 
   const laneCount = graph?.maxLanes ?? 1
   const columns = [
@@ -81,32 +56,18 @@ export function CommitList({
       <CommitListHeader graphShown={graphShown} />
       <ScrollArea
         className="min-h-0 flex-1"
-        viewportRef={viewportRef}
+        viewportRef={setViewport}
         onViewportScroll={(event) => onViewportScroll(event.currentTarget)}
       >
-        <div
-          role="list"
-          className="relative"
-          style={{ height: virtualizer.getTotalSize() }}
-          onFocus={onFocus}
-          onBlur={onBlur}
-        >
-          {virtualizer.getVirtualItems().map(({ index, start }) => {
-            const commit = commits[index]
-            return (
-              <CommitRow
-                key={commit.hash}
-                commit={commit}
-                index={index}
-                top={start}
-                graphShown={graphShown}
-                graphRow={graph?.get(commit.hash)}
-                isSelected={commit.hash === selectedHash}
-                onSelect={onSelect}
-              />
-            )
-          })}
-        </div>
+        <VirtualCommitRows
+          viewport={viewport}
+          commits={commits}
+          graph={graph}
+          graphShown={graphShown}
+          selectedHash={selectedHash}
+          onSelect={onSelect}
+          hashTexts={hashTexts}
+        />
         {footer}
       </ScrollArea>
     </div>

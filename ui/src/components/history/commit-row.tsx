@@ -1,9 +1,9 @@
 import { memo } from 'react'
-import { CommitHashButton } from '@/components/history/commit-hash-button'
+import { CommitHashButtonWithTexts, type CommitHashTexts } from '@/components/history/commit-hash-button'
 import { CommitGraphRow } from '@/components/history/graph/commit-graph-row'
 import type { GraphRow } from '@/components/history/graph/graph-row'
 import { Badge } from '@/components/ui/badge'
-import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip'
+import { useOnDemandTooltip } from '@/components/ui/on-demand-tooltip'
 import type { CommitInfo } from '@/lib/commit-info'
 import { mergeClasses } from '@/lib/merge-classes'
 
@@ -24,12 +24,15 @@ interface CommitRowProps {
   graphRow: GraphRow | undefined
   isSelected: boolean
   onSelect: (hash: string) => void
+  /** Looked up once by the list, not by each row. */
+  hashTexts: CommitHashTexts
 }
 
 /**
  * One commit of the list. Drawn again only when its own props change. While the graph is shown
  * the row has no padding and no bottom line, so its graph cell fills the row's full height and
- * each line meets the same line in the next row.
+ * each line meets the same line in the next row. Its tooltips exist only once hovered or focused,
+ * as rows are made anew while the list scrolls.
  */
 export const CommitRow = memo(function CommitRow({
   commit,
@@ -39,6 +42,7 @@ export const CommitRow = memo(function CommitRow({
   graphRow,
   isSelected,
   onSelect,
+  hashTexts,
 }: CommitRowProps) {
   return (
     <div
@@ -59,23 +63,33 @@ export const CommitRow = memo(function CommitRow({
         </div>
       )}
       <div className="min-w-0">
-        <CommitHashButton hash={commit.hash} />
+        <CommitHashButtonWithTexts hash={commit.hash} texts={hashTexts} />
       </div>
       <div className="flex min-w-0 items-center gap-1.5">
         {commit.refs.map((ref) => (
-          <Badge key={ref} variant="outline" className="shrink-0 px-1.5 py-0 text-[10px]">
+          <Badge
+            key={ref}
+            variant="outline"
+            className="bg-background shrink-0 px-1.5 py-0 text-[10px]"
+          >
             {ref}
           </Badge>
         ))}
         <span className="truncate">{commit.message}</span>
       </div>
       <span className="text-muted-foreground truncate text-xs">{commit.author}</span>
-      <Tooltip>
-        <TooltipTrigger asChild>
-          <span className="text-muted-foreground truncate text-xs">{shortDate(commit.date)}</span>
-        </TooltipTrigger>
-        <TooltipContent side="top">{commit.date}</TooltipContent>
-      </Tooltip>
+      <CommitDateCell date={commit.date} />
     </div>
   )
 })
+
+/** The day of the commit; the whole date in a tooltip above it. */
+function CommitDateCell({ date }: { date: string }) {
+  const { triggerProps, anchor } = useOnDemandTooltip()
+  return (
+    <span {...triggerProps} className="text-muted-foreground relative truncate text-xs">
+      {shortDate(date)}
+      {anchor(date, 'top')}
+    </span>
+  )
+}

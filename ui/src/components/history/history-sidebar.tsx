@@ -1,4 +1,5 @@
 import { GitPullRequestIcon, PlusIcon } from 'lucide-react'
+import { memo } from 'react'
 import { useTranslation } from 'react-i18next'
 import { BranchList } from '@/components/history/branches/branch-list'
 import { Button } from '@/components/ui/button'
@@ -18,8 +19,11 @@ interface HistorySidebarProps {
 const TAB_TRIGGER =
   'data-[state=active]:border-b-primary h-full rounded-none border-0 border-b-2 border-transparent data-[state=active]:shadow-none'
 
-/** The left column: the branch tree with the uncommitted-changes entry, and the tags. */
-export function HistorySidebar({
+/**
+ * The left column: the branch tree with the uncommitted-changes entry, and the tags. Drawn again
+ * only when its own props change, not with each page of commits.
+ */
+export const HistorySidebar = memo(function HistorySidebar({
   branches,
   tags,
   onCreateBranch,
@@ -68,4 +72,4 @@ export function HistorySidebar({
       </TabsContent>
     </Tabs>
   )
-}
+})

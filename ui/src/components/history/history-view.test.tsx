@@ -188,6 +188,28 @@ describe('HistoryView virtual list', () => {
   })
 })
 
+describe('HistoryView commit row tooltips', () => {
+  it('shows the whole date over the day on hover, and the hash tooltip on keyboard focus', async () => {
+    const user = userEvent.setup()
+    listBridge({ [alpha.path]: commitLog(linearHistory(100)) })
+    render(view(alpha))
+    await commitsTitle(100)
+    const row = screen.getByText('commit c3').closest<HTMLElement>('[data-hash]')!
+    const day = within(row).getByText('2024-05-01')
+
+    await user.hover(day)
+    expect(await screen.findByRole('tooltip')).toHaveTextContent('2024-05-01 13:45:10')
+    await user.unhover(day)
+    await waitFor(() => expect(screen.queryByRole('tooltip')).toBeNull())
+
+    const hashButton = within(row).getByRole('button', { name: 'Copy commit hash' })
+    act(() => hashButton.focus())
+    expect(await screen.findByRole('tooltip')).toHaveTextContent('Copy commit hash')
+    expect(hashButton).toHaveFocus()
+    expect(row).toHaveAttribute('aria-selected', 'false')
+  })
+})
+
 describe('HistoryView graph toggle', () => {
   it.each([
     [null, true],

@@ -47,15 +47,17 @@ export function HistoryView({ repository, refreshKey, onBranchesLoaded }: Histor
     setBranchToDelete(branch)
     setDeleteOpen(true)
   }, [])
+  const openCreateDialog = useCallback(() => setCreateOpen(true), [])
+  const onSwitchBranch = useCallback((branch: BranchInfo) => void switchBranch(branch), [switchBranch])
 
   return (
     <div className="flex h-full min-h-0 w-full overflow-hidden">
       <HistorySidebar
         branches={data.branches}
         tags={data.tags}
-        onCreateBranch={() => setCreateOpen(true)}
+        onCreateBranch={openCreateDialog}
         onDeleteBranch={openDeleteDialog}
-        onSwitchBranch={(branch) => void switchBranch(branch)}
+        onSwitchBranch={onSwitchBranch}
         onShowUncommittedChanges={selection.showWorkingTree}
       />
       <div className="flex min-w-0 flex-1 flex-col">

@@ -36,7 +36,7 @@ export function ModeSwitch({ mode: currentMode, onModeChange }: ModeSwitchProps)
                 aria-label={t(labelKey)}
                 onClick={() => onModeChange(mode)}
                 className={mergeClasses(
-                  'flex h-7 items-center justify-center rounded-md px-2.5 transition-colors',
+                  'focus-visible:ring-ring/50 flex h-7 items-center justify-center rounded-md px-2.5 transition-colors outline-none focus-visible:ring-[3px]',
                   selected
                     ? 'bg-primary text-primary-foreground shadow-sm'
                     : 'text-muted-foreground hover:bg-background/40 hover:text-foreground',
