@@ -155,6 +155,43 @@ describe("hostile input through the running program", () => {
     await stillAnswers("the refused bodies");
   });
 
+  test("a client that sends slowly or nothing is closed and holds up no one", async () => {
+    // What came back before the server closed the connection.
+    const untilClosed = (socket) =>
+      new Promise((done) => {
+        let text = "";
+        socket.setEncoding("utf8");
+        socket.on("data", (d) => (text += d));
+        socket.on("error", () => {});
+        socket.on("close", () => done(text));
+      });
+    const connected = (socket) => new Promise((done, fail) => socket.once("connect", done).once("error", fail));
+    const silent = connectSocket(port, "127.0.0.1");
+    const slow = connectSocket(port, "127.0.0.1");
+    await Promise.all([connected(silent), connected(slow)]);
+    // One byte of a whole request a second: it would take more than 40 s to arrive.
+    const request = `GET /status HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`;
+    let sent = 0;
+    const drip = setInterval(() => sent < request.length && slow.write(request[sent++]), 1000);
+    let closedYet = false;
+    const closed = Promise.all([untilClosed(silent), untilClosed(slow)]).finally(() => {
+      closedYet = true;
+      clearInterval(drip);
+    });
+    for (let i = 0; i < 3; i++) assert.equal((await http(port, "GET", "/status")).status, 200);
+    assert.equal(closedYet, false, "other clients were answered only once the slow ones were closed");
+    const bound = new Promise((done) => setTimeout(() => done(["still open", "still open"]), 60000));
+    const [silentReply, slowReply] = await Promise.race([closed, bound]);
+    silent.destroy();
+    slow.destroy();
+    for (const reply of [silentReply, slowReply]) {
+      assert.match(reply, /^HTTP\/1\.1 408 /, reply);
+      assert.match(reply, /the request did not arrive whole within 10 seconds/, reply);
+    }
+    assert.ok(sent < request.length, `the slow request was sent whole (${sent} bytes)`);
+    await stillAnswers("the slow clients");
+  });
+
   test("connections from another user's processes are refused", { skip: process.getuid() !== 0 && "needs root to act as another user" }, async () => {
     const client = spawn(process.execPath, ["-e", `
       fetch("http://127.0.0.1:${port}/status").then((r) => r.text().then((t) => console.log(r.status, t)),

@@ -52,12 +52,13 @@ std::vector<WorktreeEntry> parse_worktree_list(std::string_view porcelain,
         current = {};
         first_block = false;
     };
-    for (const std::string& line : split_lines(porcelain)) {
-        if (line.starts_with("worktree ")) {
-            current.path = line.substr(9);
-        } else if (line.starts_with("branch ")) {
-            current.branch = without_heads_prefix(line.substr(7));
-        } else if (line.empty() && !current.path.empty()) {
+    // NUL-ended fields: a path may hold line breaks, which the line form cannot tell apart.
+    for (const std::string& field : split_fields(porcelain, '\0')) {
+        if (field.starts_with("worktree ")) {
+            current.path = field.substr(9);
+        } else if (field.starts_with("branch ")) {
+            current.branch = without_heads_prefix(field.substr(7));
+        } else if (field.empty() && !current.path.empty()) {
             end_block();
         }
     }
@@ -82,7 +83,7 @@ StatusSummary parse_status_summary(std::string_view porcelain_v2) {
 }
 
 Result<std::vector<WorktreeInfo>> list_worktrees(const std::string& repo_path) {
-    auto listing = run_git(repo_path, {"worktree", "list", "--porcelain"});
+    auto listing = run_git(repo_path, {"worktree", "list", "--porcelain", "-z"});
     if (!listing)
         return listing.error();
 

@@ -22,7 +22,7 @@ struct WorktreeInfo {
 
 nlohmann::ordered_json to_json(const WorktreeInfo& worktree);
 
-// One block of `git worktree list --porcelain` that is kept.
+// One block of `git worktree list --porcelain -z` that is kept.
 struct WorktreeEntry {
     std::string path;
     std::string branch;
@@ -30,8 +30,8 @@ struct WorktreeEntry {
     bool operator==(const WorktreeEntry&) const = default;
 };
 
-// The linked worktrees of a porcelain listing run in `repo_path`: the first block (the main
-// working tree) and any block naming `repo_path` itself are left out.
+// The linked worktrees of a NUL-separated porcelain listing run in `repo_path`: the first block
+// (the main working tree) and any block naming `repo_path` itself are left out.
 std::vector<WorktreeEntry> parse_worktree_list(std::string_view porcelain,
                                                const std::string& repo_path);
 

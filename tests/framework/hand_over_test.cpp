@@ -38,6 +38,13 @@ TEST(HandOverTest, DecodesBothDataIdsAndIgnoresOthers) {
         EXPECT_EQ(start->folder, c.folder);
         EXPECT_EQ(start->arguments, c.arguments);
     }
+    // No data and no buffer behind it (a null pointer): an empty start, like empty data.
+    for (std::uint32_t id : {kHandOverDataId, kPipeHandOverDataId}) {
+        const auto start = decode_hand_over(id, std::string_view());
+        ASSERT_TRUE(start.has_value()) << id;
+        EXPECT_EQ(start->folder, "");
+        EXPECT_TRUE(start->arguments.empty());
+    }
     EXPECT_FALSE(decode_hand_over(1544, "/f\0a"s).has_value());
     EXPECT_FALSE(decode_hand_over(0, "").has_value());
 }

@@ -1,5 +1,9 @@
 #include "git/worktrees.h"
 
+#include <fstream>
+#include <set>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "repo_fixture.h"
@@ -17,6 +21,14 @@ using ostrel::testing::sh;
 using ostrel::testing::TempDir;
 namespace fs = std::filesystem;
 
+// A NUL-separated listing as git prints it: every field NUL-ended, a block ended by an empty one.
+std::string listing(std::initializer_list<std::string_view> fields) {
+    std::string text;
+    for (std::string_view field : fields)
+        (text += field) += '\0';
+    return text;
+}
+
 TEST(WorktreesTest, PorcelainListingKeepsLinkedWorktrees) {
     struct Case {
         std::string name;
@@ -25,29 +37,38 @@ TEST(WorktreesTest, PorcelainListingKeepsLinkedWorktrees) {
         std::vector<WorktreeEntry> expected;
     };
     const Case cases[] = {
-        {"only the main tree", "worktree /r\nHEAD abc\nbranch refs/heads/main", "/r", {}},
+        {"only the main tree",
+         listing({"worktree /r", "HEAD abc", "branch refs/heads/main"}),
+         "/r",
+         {}},
         {"first block dropped by position, however spelled",
-         "worktree /elsewhere/main\nbranch refs/heads/main\n\n"
-         "worktree /w/a\nHEAD abc\nbranch refs/heads/feature/x\n\n"
-         "worktree /w/d\nHEAD abc\ndetached\n\n"
-         "worktree /w/n\nbranch refs/heads/a/refs/heads/b\nlocked\nprunable gitdir file\n",
+         listing({"worktree /elsewhere/main", "branch refs/heads/main", "", "worktree /w/a",
+                  "HEAD abc", "branch refs/heads/feature/x", "", "worktree /w/d", "HEAD abc",
+                  "detached", "", "worktree /w/n", "branch refs/heads/a/refs/heads/b", "locked",
+                  "prunable gitdir file", ""}),
          "/r",
          {{"/w/a", "feature/x"}, {"/w/d", ""}, {"/w/n", "a/b"}}},
         {"the folder the listing ran in is dropped",
-         "worktree /r\n\nworktree /w/a\nbranch refs/heads/a\n\nworktree /w/b/\n"
-         "branch refs/heads/b\n",
+         listing({"worktree /r", "", "worktree /w/a", "branch refs/heads/a", "", "worktree /w/b/",
+                  "branch refs/heads/b"}),
          "/w/b",
          {{"/w/a", "a"}}},
-        {"an empty worktree line is no block",
-         "worktree \nbranch refs/heads/x\n\nworktree /elsewhere\n\nworktree /w/a\n",
+        {"an empty worktree field is no block",
+         listing(
+             {"worktree ", "branch refs/heads/x", "", "worktree /elsewhere", "", "worktree /w/a"}),
          "/r",
          {{"/w/a", ""}}},
-        {"blank lines without a path keep the branch; CRLF and path blanks",
-         "worktree /r\r\n\r\n\r\nbranch refs/heads/kept\r\nworktree  /w/sp ace \r\n",
+        {"empty fields without a path keep the branch",
+         listing({"worktree /r", "", "", "branch refs/heads/kept", "worktree /w/a"}),
          "/r",
-         {{" /w/sp ace ", "kept"}}},
-        {"bare and other lines are ignored",
-         "worktree /r.git\nbare\n\nworktree /w/a\nHEAD 0\n",
+         {{"/w/a", "kept"}}},
+        {"paths keep their line breaks and blanks",
+         listing({"worktree /r", "", "worktree /w/a\nHEAD 0\n\nworktree /w/b",
+                  "branch refs/heads/nl", "", "worktree  /w/sp ace \r\n", "detached", ""}),
+         "/r",
+         {{"/w/a\nHEAD 0\n\nworktree /w/b", "nl"}, {" /w/sp ace \r\n", ""}}},
+        {"bare and other fields are ignored",
+         listing({"worktree /r.git", "bare", "", "worktree /w/a", "HEAD 0"}),
          "/r.git",
          {{"/w/a", ""}}},
     };
@@ -139,6 +160,29 @@ TEST(WorktreesTest, ListsRealWorktreesWithTheirState) {
         paths.push_back(fs::path(w.path).filename().string());
     EXPECT_EQ(paths, (std::vector<std::string>{"wt-detached", "wt-dirty", "wt-gone", "wt-tracked",
                                                "wt-unborn", "wt-untracked"}));
+}
+
+// Folder names git allows but a line-by-line reading splits. Each worktree is dirty: a misread
+// path would show as clean and without a commit (git cannot read a folder that is not there).
+TEST(WorktreesTest, ListsWorktreesWhosePathsHoldLineBreaksBlanksAndUnicode) {
+    TempDir dir;
+    const std::string repo = ostrel::testing::repo_with_remote(dir);
+    const std::string folders[] = {"wt-line\nbreak", "wt-cr\r", "wt-ends-in-line-break\n",
+                                   " wt blank ", "wt-\u00fcn\u00ef \u65e5\u672c"};
+    std::set<std::tuple<std::string, std::string, bool, std::string>> expected;
+    for (std::size_t i = 0; i < std::size(folders); ++i) {
+        const std::string folder = dir.str() + "/" + folders[i];
+        const std::string branch = "b" + std::to_string(i);
+        ASSERT_EQ(git_out(repo, "worktree add -q -b " + branch + " '" + folder + "' 2>&1"), "");
+        std::ofstream(folder + "/new.txt") << "x";
+        expected.emplace(folder, branch, true, "init");
+    }
+    auto worktrees = list_worktrees(repo);
+    ASSERT_TRUE(worktrees);
+    std::set<std::tuple<std::string, std::string, bool, std::string>> got;
+    for (const WorktreeInfo& w : *worktrees)
+        got.emplace(w.path, w.branch, w.is_dirty, w.head_message);
+    EXPECT_EQ(got, expected);
 }
 
 TEST(WorktreesTest, ListingFailsOnlyWhenGitCannotList) {

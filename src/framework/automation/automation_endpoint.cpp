@@ -1,6 +1,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "app_identity.h"
 #include "framework/app.h"
 #include "framework/automation/automation.h"
+#include "framework/automation/request_deadline.h"
 #include "framework/automation/request_handler.h"
 #include "framework/automation/webdriver.h"
 #include "framework/random_token.h"
@@ -28,6 +30,8 @@ using webdriver::success;
 
 // The largest request body read; larger ones are refused before they are read.
 constexpr goffset kMaxBodyBytes = 16 << 20;
+// How long a request may take to arrive whole, headers and body.
+constexpr std::chrono::seconds kRequestTime{10};
 
 std::string json_text(const Answer& answer) {
     return answer.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -54,6 +58,17 @@ void refuse_now(SoupServerMessage* message, const Answer& answer) {
     // A fresh connection's send buffer takes these few hundred bytes whole.
     g_socket_send(socket, reply.data(), reply.size(), nullptr, nullptr);
     g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+}
+
+Answer refused(unsigned status, std::string_view why) {
+    Answer answer = failure("unknown error", why);
+    answer.status = status;
+    return answer;
+}
+
+void refuse_late(SoupServerMessage* message) {
+    refuse_now(message, refused(408, "the request did not arrive whole within " +
+                                         std::to_string(kRequestTime.count()) + " seconds"));
 }
 
 class AutomationEndpoint;
@@ -124,6 +139,7 @@ class AutomationEndpoint : public Plugin {
         SoupServer* server = soup_server_new("server-header", "ostrel-automation", nullptr);
         soup_server_add_early_handler(server, nullptr, on_headers, this, nullptr);
         soup_server_add_handler(server, nullptr, on_request, this, nullptr);
+        limit_request_time(server, kRequestTime, refuse_late);
         GError* error = nullptr;
         if (!soup_server_listen_local(server, port_, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
             listening.set_value(error ? error->message : "unknown error");
@@ -141,11 +157,6 @@ class AutomationEndpoint : public Plugin {
 
     // Why a request is refused as soon as its headers are in; absent when it may go on.
     std::optional<Answer> refusal(SoupServerMessage* message) const {
-        const auto refused = [](unsigned status, const char* why) {
-            Answer answer = failure("unknown error", why);
-            answer.status = status;
-            return answer;
-        };
         if (!from_this_user(message))
             return refused(403, "only the user running the program may automate it");
         SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
