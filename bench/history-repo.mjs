@@ -2,7 +2,8 @@
 // commit_log_bench --generate-only (main line, topic branches merged back, releases, tags),
 // then reused while it holds the number of commits asked for.
 import { execFileSync } from "node:child_process";
-import { resolve } from "node:path";
+import { readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 export const repoRoot = resolve(fileURLToPath(import.meta.url), "../..");
@@ -15,6 +16,52 @@ export function ensureHistoryRepo(repo = resolve(buildDir, "bench/ui-history-rep
   execFileSync(resolve(buildDir, "bench/commit_log_bench"),
     ["--generate-only", "--commits", String(HISTORY_COMMITS), "--repo", repo], { stdio: "inherit" });
   return repo;
+}
+
+// A clone of the generated history in the world's ghq root, listed as "history", with a
+// commit-graph file written (as the README advises for large histories: lets git stream each
+// page's walk).
+export function cloneHistoryInto(world) {
+  const repo = join(world.ghqRoot, "example.com/bench/history");
+  execFileSync("git", ["clone", "-q", ensureHistoryRepo(), repo], { env: world.env });
+  execFileSync("git", ["-C", repo, "commit-graph", "write", "--reachable"], { env: world.env });
+  return repo;
+}
+
+// Runs `call` (an expression, a promise or a value) in the driven page and returns its result.
+export async function inPage(driver, call) {
+  const result = await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     Promise.resolve().then(() => ${call}).then(done, (e) => done({ error: String(e) }));`,
+  );
+  if (result && result.error) throw new Error(`${call}: ${result.error}`);
+  return result;
+}
+
+// Selects the "history" repository, waits for the history view's first page and installs the
+// measuring aids (window.__historyBench, bench/history-scroll-page.js).
+export async function openHistoryView(driver) {
+  await driver.manage().setTimeouts({ script: 600000 });
+  await driver.wait(
+    () => driver.executeScript(
+      `const entry = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "history");
+       entry?.click();
+       return !!entry`),
+    20000,
+  );
+  await driver.wait(
+    () => driver.executeScript(
+      `const list = document.querySelector('[role="list"]');
+       return !!list && parseFloat(list.style.height || "0") > 0`),
+    60000,
+  );
+  await driver.executeScript(readFileSync(new URL("./history-scroll-page.js", import.meta.url), "utf8"));
+}
+
+// Scrolls the history view until `size` commits are loaded, 2000 at a time.
+export async function loadCommits(driver, size) {
+  for (let next = 2000; (await inPage(driver, "window.__historyBench.loaded()")) < size; next += 2000)
+    await inPage(driver, `window.__historyBench.loadUntil(${Math.min(next, size)})`);
 }
 
 // Hash and parents of every commit, in the order of the program's commit log (all refs,

@@ -11,23 +11,18 @@
 // - scrolling: frame times, main-thread CPU and the scroll events' script per frame, beside the
 //   page standing still and a plain list of static rows.
 // Run through bench/history-scroll (it provides the display and the session bus).
-import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { listeningSockets, makeWorld, repoRoot, startDriven, stop } from "../e2e/support/app.mjs";
-import { ensureHistoryRepo, median } from "./history-repo.mjs";
+import { cloneHistoryInto, inPage as inDrivenPage, loadCommits, median, openHistoryView } from "./history-repo.mjs";
 
 const SIZES = process.argv.length > 2 ? process.argv.slice(2).map(Number) : [1000, 10000, 50000];
 const APPENDS = 5; // pages appended and timed at each size
 const SCROLL_MS = 3000;
 const SPEEDS = [64, 640]; // px per frame: a steady wheel, a fast fling (2 and 20 rows a frame)
 
-const source = ensureHistoryRepo();
 const world = makeWorld();
-const repo = join(world.ghqRoot, "example.com/bench/history");
-execFileSync("git", ["clone", "-q", source, repo], { env: world.env });
-// As the README advises for large histories: lets git stream each page's walk.
-execFileSync("git", ["-C", repo, "commit-graph", "write", "--reachable"], { env: world.env });
+const repo = cloneHistoryInto(world);
 
 const ms = (value) => value.toFixed(1);
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) * p)];
@@ -46,31 +41,10 @@ function webProcessOf(pid) {
 
 const app = await startDriven(world);
 const { driver } = app;
-const inPage = async (call) => {
-  const result = await driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-     Promise.resolve().then(() => ${call}).then(done, (e) => done({ error: String(e) }));`,
-  );
-  if (result && result.error) throw new Error(`${call}: ${result.error}`);
-  return result;
-};
+const inPage = (call) => inDrivenPage(driver, call);
 
 try {
-  await driver.manage().setTimeouts({ script: 600000 });
-  await driver.wait(
-    () => driver.executeScript(
-      `const entry = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "history");
-       entry?.click();
-       return !!entry`),
-    20000,
-  );
-  await driver.wait(
-    () => driver.executeScript(
-      `const list = document.querySelector('[role="list"]');
-       return !!list && parseFloat(list.style.height || "0") > 0`),
-    60000,
-  );
-  await driver.executeScript(readFileSync(new URL("./history-scroll-page.js", import.meta.url), "utf8"));
+  await openHistoryView(driver);
   // What was measured, to look at: the first page with its graph.
   const shots = join(repoRoot, "artifacts", "bench");
   mkdirSync(shots, { recursive: true });
@@ -83,7 +57,7 @@ try {
     const result = await inPage(call);
     return { ...result, mainCpu: mainCpu() - main0, allCpu: processCpuMs(web) - all0 };
   };
-  console.log(`history view of a clone of ${source} (commit-graph file written); web process ${web}`);
+  console.log(`history view of ${repo}, a clone of the generated history (commit-graph file written); web process ${web}`);
 
   const measure = async (label, size) => {
     const appends = [];
@@ -134,8 +108,7 @@ try {
   };
 
   for (const size of SIZES) {
-    for (let next = 2000; (await inPage("window.__historyBench.loaded()")) < size; next += 2000)
-      await inPage(`window.__historyBench.loadUntil(${Math.min(next, size)})`);
+    await loadCommits(driver, size);
     await measure(`${size} loaded, graph shown`, size);
     await inPage("window.__historyBench.toggleGraph()");
     await measure(`${size} loaded, graph hidden`, size);

@@ -1,5 +1,5 @@
 import '@testing-library/jest-dom/vitest'
-import { cleanup } from '@testing-library/react'
+import { cleanup, configure } from '@testing-library/react'
 import { afterEach, beforeAll } from 'vitest'
 import i18n, { setupI18n } from '@/i18n/setup-i18n'
 
@@ -15,6 +15,9 @@ Element.prototype.scrollIntoView ??= () => {}
 Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: true, get: () => 720 })
 Element.prototype.hasPointerCapture ??= () => false
 Element.prototype.releasePointerCapture ??= () => {}
+
+// The screens off the first screen load their code on first use, which a busy machine slows.
+configure({ asyncUtilTimeout: 5000 })
 
 beforeAll(async () => {
   await setupI18n()

@@ -1,10 +1,10 @@
+import { Suspense } from 'react'
 import { useTranslation } from 'react-i18next'
-import { RepositoryView } from '@/components/repository/repository-view'
 import { AppToaster } from '@/components/ui/app-toaster'
 import { TooltipProvider } from '@/components/ui/tooltip'
-import { UpdateDialog } from '@/components/update/update-dialog'
 import { useUpdateCheck } from '@/components/update/use-update-check'
 import type { RepositoryInfo } from '@/lib/repository-info'
+import { RepositoryView, UpdateDialog } from './later-screens'
 import { RepositorySidebar } from './repository-sidebar'
 import { SetupScreen } from './setup-screen'
 
@@ -46,14 +46,21 @@ export function AppLayout({
           onRefresh={onRefresh}
         />
         {selectedRepo ? (
-          <RepositoryView repository={selectedRepo} />
+          <Suspense fallback={<div className="flex-1" />}>
+            <RepositoryView repository={selectedRepo} />
+          </Suspense>
         ) : (
           <div className="text-muted-foreground flex flex-1 items-center justify-center">
             {t('app.select_repo')}
           </div>
         )}
         <AppToaster />
-        <UpdateDialog open={update !== null} update={update} onClose={dismiss} />
+        {/* The dialog draws nothing without an offer; its code loads when one arrives. */}
+        {update !== null && (
+          <Suspense fallback={null}>
+            <UpdateDialog open update={update} onClose={dismiss} />
+          </Suspense>
+        )}
       </div>
     </TooltipProvider>
   )

@@ -21,7 +21,7 @@ describe('AppRoot', () => {
     render(<AppRoot />)
     expect(screen.getByText('Loading...')).toBeInTheDocument()
     await userEvent.click(await screen.findByRole('button', { name: 'beta' }))
-    expect(screen.getByRole('heading', { name: 'beta' })).toBeInTheDocument()
+    expect(await screen.findByRole('heading', { name: 'beta' })).toBeInTheDocument()
     expect(screen.queryByText('Please select a repository')).toBeNull()
   })
 
@@ -60,7 +60,7 @@ describe('AppRoot', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Refresh' }))
     await waitFor(() => expect(errors).toHaveBeenCalledWith('Failed to load repositories:', failure))
     expect(screen.getByRole('button', { name: 'beta' })).toBeInTheDocument()
-    expect(screen.getByRole('heading', { name: 'alpha' })).toBeInTheDocument()
+    expect(await screen.findByRole('heading', { name: 'alpha' })).toBeInTheDocument()
   })
 
   it('keeps showing a selected repository that a refresh no longer lists', async () => {
@@ -72,7 +72,7 @@ describe('AppRoot', () => {
     listing = [repos[1]]
     await userEvent.click(screen.getByRole('button', { name: 'Refresh' }))
     await waitFor(() => expect(screen.queryByRole('button', { name: 'alpha' })).toBeNull())
-    expect(screen.getByRole('heading', { name: 'alpha' })).toBeInTheDocument()
+    expect(await screen.findByRole('heading', { name: 'alpha' })).toBeInTheDocument()
     expect(document.querySelector('[aria-current]')).toBeNull()
   })
 })
