@@ -29,7 +29,10 @@ const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.floor((
 
 // CPU time in ms that a thread has run, from the kernel's scheduler statistics (ns).
 const threadCpuMs = (pid, tid) => Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]) / 1e6;
-const processCpuMs = (pid) => readdirSync(`/proc/${pid}/task`).reduce((sum, tid) => sum + threadCpuMs(pid, tid), 0);
+// A thread may end between listing and reading: it then counts as nothing (the run went on).
+const endedAsNothing = (read) => { try { return read(); } catch { return 0; } };
+const processCpuMs = (pid) =>
+  readdirSync(`/proc/${pid}/task`).reduce((sum, tid) => sum + endedAsNothing(() => threadCpuMs(pid, tid)), 0);
 // The web page's process among the program's descendants.
 function webProcessOf(pid) {
   const found = listeningSockets(pid).pids.find((p) => {

@@ -5,7 +5,9 @@ import type { CommitInfo } from '@/lib/commit-info'
 import type { CommitHashTexts } from './commit-hash-button'
 import { COMMIT_ROW_HEIGHT, CommitRow } from './commit-row'
 
-const OVERSCAN_ROWS = 10
+// Rows kept beyond each end of the viewport. Scrolling draws the new rows before the frame shows, so
+// more would only add rows to make at each jump and at each appended page.
+const OVERSCAN_ROWS = 5
 
 interface VirtualCommitRowsProps {
   /** The scroll area's viewport; no rows until it exists. */
