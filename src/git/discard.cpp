@@ -3,6 +3,7 @@
 #include <set>
 
 #include "git/fields.h"
+#include "git/lossy_name.h"
 #include "git/name_status.h"
 #include "git/runner.h"
 
@@ -106,6 +107,11 @@ DiscardResult discard_working_tree_files(const std::string& target_path,
     for (const DiscardFileTarget& target : targets) {
         if (auto refusal = check_discard_path(target.path))
             result.failed.push_back({target.path, fmt_git_error(*refusal)});
+        else if (may_stand_for_a_name_not_utf8(target_path, target.path))
+            // Acting on the listed name would reach no file, or the wrong one.
+            result.failed.push_back(
+                {target.path,
+                 fmt_git_error(exec_error("File name is not valid UTF-8: " + target.path))});
         else
             checked.push_back(&target);
     }

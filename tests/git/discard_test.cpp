@@ -182,6 +182,43 @@ TEST(DiscardTest, UntrackedAndNewlyAddedFilesAreDeleted) {
     EXPECT_TRUE(fs::exists(repo.path() / "keep"));
 }
 
+// Names that are not UTF-8 are listed with U+FFFD in place of their bytes: such a listed name
+// reaches no file, or another file whose name really holds U+FFFD. It is refused and nothing
+// is touched; a name that really holds U+FFFD, alone, is discarded as any other.
+TEST(DiscardTest, ANameListedLossilyIsRefusedAndTouchesNothing) {
+    TempDir repo;
+    const std::string fffd = "\xEF\xBF\xBD";
+    write_file(repo.path() / "tracked\xFE.txt", "committed");
+    sh("git init -q . && git add . && git commit -q -m base", repo.path());
+    write_file(repo.path() / "tracked\xFE.txt", "changed");
+    write_file(repo.path() / "a\xFF.txt", "untracked, not UTF-8");
+    write_file(repo.path() / ("a" + fffd + ".txt"), "untracked, a real U+FFFD");
+    write_file(repo.path() / "folder\xC0" / "in.txt", "in a folder not UTF-8");
+    write_file(repo.path() / ("only" + fffd + ".txt"), "a real U+FFFD alone");
+    const std::vector<std::string> lossy = {"tracked" + fffd + ".txt", "a" + fffd + ".txt",
+                                            "folder" + fffd + "/in.txt"};
+    auto result = discard_working_tree_files(
+        repo.str(),
+        {{lossy[0], false}, {lossy[1], true}, {lossy[2], true}, {"only" + fffd + ".txt", true}});
+    std::string expected_failures;
+    for (const std::string& path : lossy)
+        expected_failures += path + R"( => ExecError { message: "File name is not valid UTF-8: )" +
+                             path + R"(", stderr: "" })" + "\n";
+    EXPECT_EQ(failures(result), expected_failures);
+    EXPECT_EQ(result.succeeded, std::vector<std::string>{"only" + fffd + ".txt"});
+    const std::pair<fs::path, std::string> kept[] = {
+        {"tracked\xFE.txt", "changed"},
+        {"a\xFF.txt", "untracked, not UTF-8"},
+        {"a" + fffd + ".txt", "untracked, a real U+FFFD"},
+        {fs::path("folder\xC0") / "in.txt", "in a folder not UTF-8"},
+    };
+    for (const auto& [name, content] : kept) {
+        std::ifstream in(repo.path() / name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content) << name;
+    }
+    EXPECT_FALSE(fs::exists(repo.path() / ("only" + fffd + ".txt")));
+}
+
 TEST(DiscardTest, DeletesNeverFollowLinks) {
     TempDir repo, outside;
     write_file(outside.path() / "precious.txt", "keep me");

@@ -184,6 +184,26 @@ TEST_F(DiffTest, PathsReachTheEditorAsPathsAndLinksAreNotFollowed) {
     EXPECT_EQ(read(diff_dir / "HEAD_a.txt"), kModifiedBytes);
 }
 
+// A working-tree name listed with U+FFFD for bytes that are not UTF-8 stands for no file, or
+// another one: refused before anything is written or started. A name that really holds
+// U+FFFD opens as any other.
+TEST_F(DiffTest, AWorkingTreeNameListedLossilyIsRefused) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    ot::write_file(repo + "/u\xFF.txt", "not UTF-8");
+    ot::write_file(repo + "/u" + fffd + ".txt", "a real U+FFFD");
+    auto refused =
+        lib::open_file_diff_in_editor({repo, "WORKING_TREE", "u" + fffd + ".txt", {}, "untracked"});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(std::get<git::ExecError>(refused.error()).message,
+              "File name is not valid UTF-8: u" + fffd + ".txt");
+    EXPECT_TRUE(fakes.wait_for(0).empty());
+
+    ot::write_file(repo + "/only" + fffd + ".txt", "a real U+FFFD alone");
+    auto args = diff_args({repo, "WORKING_TREE", "only" + fffd + ".txt", {}, "untracked"});
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[2], repo + "/only" + fffd + ".txt");
+}
+
 TEST_F(DiffTest, FailuresCarryTheirTexts) {
     // A diff folder that is not ours is never written into.
     const fs::path elsewhere = scratch.path() / "elsewhere";

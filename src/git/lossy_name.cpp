@@ -1,0 +1,40 @@
+#include "git/lossy_name.h"
+
+#include <filesystem>
+#include <string_view>
+
+#include "input/utf8.h"
+
+namespace ostrel::git {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool holds_a_lossy_reading_of(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string real = entry->path().filename().string();
+        if (!input::is_valid_utf8(real) && input::decode_lossy(real) == name)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool may_stand_for_a_name_not_utf8(const std::string& root, const std::string& relative) {
+    if (relative.find(kReplacement) == std::string::npos)
+        return false;
+    std::filesystem::path folder = root;
+    for (const std::filesystem::path& part : std::filesystem::path(relative)) {
+        const std::string name = part.string();
+        if (name.find(kReplacement) != std::string::npos && holds_a_lossy_reading_of(folder, name))
+            return true;
+        folder /= part;
+    }
+    return false;
+}
+
+}  // namespace ostrel::git
