@@ -79,8 +79,8 @@ class SideWriter {
 
 Result<DiffSides> working_tree_sides(const DiffRequest& r, const SideFileFolder& folder) {
     // The editor would be shown another file, or none.
-    if (may_stand_for_a_name_not_utf8(r.repo_path, r.file_path))
-        return exec_error("File name is not valid UTF-8: " + r.file_path);
+    if (auto refusal = lossy_name_refusal(r.repo_path, r.file_path))
+        return *refusal;
     const SideWriter sides(r, folder);
     const std::string& status = r.status;
     auto old_side = status == "added" || status == "untracked" ? sides.empty("empty")

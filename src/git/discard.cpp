@@ -105,13 +105,11 @@ DiscardResult discard_working_tree_files(const std::string& target_path,
 
     std::vector<const DiscardFileTarget*> checked;
     for (const DiscardFileTarget& target : targets) {
-        if (auto refusal = check_discard_path(target.path))
+        auto refusal = check_discard_path(target.path);
+        if (!refusal)  // acting on a lossily listed name would reach no file, or the wrong one
+            refusal = lossy_name_refusal(target_path, target.path);
+        if (refusal)
             result.failed.push_back({target.path, fmt_git_error(*refusal)});
-        else if (may_stand_for_a_name_not_utf8(target_path, target.path))
-            // Acting on the listed name would reach no file, or the wrong one.
-            result.failed.push_back(
-                {target.path,
-                 fmt_git_error(exec_error("File name is not valid UTF-8: " + target.path))});
         else
             checked.push_back(&target);
     }

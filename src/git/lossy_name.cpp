@@ -22,8 +22,6 @@ bool holds_a_lossy_reading_of(const std::filesystem::path& folder, const std::st
     return false;
 }
 
-}  // namespace
-
 bool may_stand_for_a_name_not_utf8(const std::string& root, const std::string& relative) {
     if (relative.find(kReplacement) == std::string::npos)
         return false;
@@ -35,6 +33,14 @@ bool may_stand_for_a_name_not_utf8(const std::string& root, const std::string& r
         folder /= part;
     }
     return false;
+}
+
+}  // namespace
+
+std::optional<GitError> lossy_name_refusal(const std::string& root, const std::string& relative) {
+    if (!may_stand_for_a_name_not_utf8(root, relative))
+        return std::nullopt;
+    return exec_error("File name is not valid UTF-8: " + relative);
 }
 
 }  // namespace ostrel::git
