@@ -12,7 +12,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { readFileSync, readdirSync, rmSync } from "node:fs";
 import { resolve } from "node:path";
 import { makeWorld, startDriven, stop, sleep, repoRoot } from "../e2e/support/app.mjs";
-import { cloneHistoryInto, loadCommits, openHistoryView } from "./history-repo.mjs";
+import { cloneHistoryInto, loadCommits, median, openHistoryView } from "./history-repo.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const buildDir = resolve(repoRoot, process.env.BUILD_DIR ?? "build");
@@ -20,12 +20,6 @@ const bareWindow = resolve(buildDir, "bench/bare_window");
 const settleMs = 1000; // the page settles before its memory is read
 const historyRuns = 3;
 const historyCommits = 10000;
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 
 // `pid` and its descendants, whichever thread started them.
 function processTree(pid) {
