@@ -1,10 +1,11 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
-import { describe, expect, it, vi } from 'vitest'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { type CommitDetail, type FileChange, WORKING_TREE } from '@/lib/commit-detail'
 import type { DiscardResult } from '@/lib/discard'
 import { fakeBridge } from '@/test/fake-bridge'
 import { renderWithToaster } from '@/test/render-with-toaster'
+import { giveViewportsHeight, scrollViewport } from '@/test/scroll-viewport'
 import { CommitDetailPane } from './commit-detail-pane'
 
 const repository = { name: 'alpha', path: '/ghq/h/u/alpha' }
@@ -327,5 +328,85 @@ describe('CommitDetailPane files and diffs', () => {
     await user.click(within(other).getByRole('button', { name: 'Copy file path' }))
     expect(await screen.findByText('クリップボードへのコピーに失敗しました')).toBeInTheDocument()
     expect(other.querySelector('.lucide-check')).toBeNull()
+  })
+})
+
+describe('CommitDetailPane with ten thousand files', () => {
+  const ROW = 36
+  const COUNT = 10_000
+  const manyFiles = Array.from({ length: COUNT }, (_, i) =>
+    file(`dir/${i}.txt`, i % 2 ? 'modified' : 'untracked'),
+  )
+  const drawnRows = () => document.querySelectorAll('[data-file-path]').length
+  const fileViewport = () =>
+    document
+      .querySelector('[data-file-path]')!
+      .closest<HTMLElement>('[data-slot="scroll-area-viewport"]')!
+  const scrollFilesTo = (top: number) =>
+    act(() => scrollViewport(fileViewport(), top, COUNT * ROW))
+  const shown = (path: string) => document.querySelector(`[data-file-path="${path}"]`) !== null
+
+  beforeEach(() => giveViewportsHeight(600))
+
+  it.each([
+    { mode: 'commit', detail: commit(manyFiles) },
+    { mode: 'working tree', detail: workingTree(manyFiles) },
+  ])('$mode: draws only the rows near the viewport; the last row opens its diff', async (c) => {
+    const { invoke } = renderPane(c.detail, { open_file_diff_in_editor: () => null })
+    expect(screen.getByText(`Changed Files: ${COUNT}`)).toBeInTheDocument()
+    expect(drawnRows()).toBeLessThan(40)
+    expect(shown('dir/0.txt')).toBe(true)
+
+    scrollFilesTo(COUNT * ROW - 600)
+    expect(drawnRows()).toBeLessThan(40)
+    expect(shown('dir/0.txt')).toBe(false)
+    await userEvent.dblClick(screen.getByText('9999.txt'))
+    expect(invoke).toHaveBeenCalledWith('open_file_diff_in_editor', {
+      repoPath: repository.path,
+      commitHash: c.detail.hash,
+      filePath: 'dir/9999.txt',
+      oldPath: null,
+      status: 'modified',
+    })
+  })
+
+  it('select-all ticks all 10,000, and each tick holds while its row scrolls away and back', async () => {
+    renderPane(workingTree(manyFiles))
+    await userEvent.click(selectAll())
+    expect(discardButton()).toHaveTextContent(`Discard Selected (${COUNT})`)
+
+    scrollFilesTo(COUNT * ROW - 600)
+    expect(rowBox('dir/9999.txt')).toHaveAttribute('data-state', 'checked')
+    await userEvent.click(rowBox('dir/9998.txt'))
+    expect(selectAll()).toHaveAttribute('data-state', 'indeterminate')
+
+    scrollFilesTo(0)
+    expect(shown('dir/9999.txt')).toBe(false)
+    expect(rowBox('dir/0.txt')).toHaveAttribute('data-state', 'checked')
+    scrollFilesTo(COUNT * ROW - 600)
+    expect(rowBox('dir/9998.txt')).toHaveAttribute('data-state', 'unchecked')
+    expect(rowBox('dir/9999.txt')).toHaveAttribute('data-state', 'checked')
+    expect(discardButton()).toHaveTextContent(`Discard Selected (${COUNT - 1})`)
+  })
+
+  it('keeps the focused row while it is scrolled away; Tab goes on to the next row and back', async () => {
+    renderPane(workingTree(manyFiles))
+    act(() => rowBox('dir/2.txt').focus())
+    scrollFilesTo(5_000 * ROW)
+    expect(rowBox('dir/2.txt')).toHaveFocus()
+    expect(shown('dir/3.txt')).toBe(false)
+
+    const row = document.querySelector<HTMLElement>('[data-file-path="dir/2.txt"]')!
+    await userEvent.tab()
+    expect(within(row).getByRole('button', { name: 'Discard this change' })).toHaveFocus()
+    await userEvent.tab()
+    expect(within(row).getByRole('button', { name: 'Copy file path' })).toHaveFocus()
+    await userEvent.tab()
+    expect(rowBox('dir/3.txt')).toHaveFocus()
+    expect(shown('dir/2.txt')).toBe(false)
+
+    await userEvent.tab({ shift: true })
+    expect(rowBox('dir/2.txt')).toHaveFocus()
+    expect(shown('dir/5000.txt')).toBe(true)
   })
 })

@@ -1,16 +1,16 @@
 import { CircleCheckIcon } from 'lucide-react'
-import { useMemo } from 'react'
+import { useCallback, useMemo, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { ScrollArea } from '@/components/ui/scroll-area'
 import { type CommitDetail, type FileChange, WORKING_TREE } from '@/lib/commit-detail'
 import type { RepositoryInfo } from '@/lib/repository-info'
-import { ChangedFileRow } from './changed-file-row'
 import { CommitDetailHeader } from './commit-detail-header'
 import { DiscardConfirmDialog } from './discard-confirm-dialog'
 import { discardTargets, targetOf } from './discard-targets'
 import { openFileDiff } from './open-file-diff'
 import { useDiscard } from './use-discard'
 import { useFileSelection } from './use-file-selection'
+import { VirtualFileRows } from './virtual-file-rows'
 
 interface CommitDetailPaneProps {
   repository: RepositoryInfo
@@ -38,6 +38,15 @@ export function CommitDetailPane({
     setSelection: selection.replace,
     onRefreshWorkingTree,
   })
+
+  const [viewport, setViewport] = useState<HTMLDivElement | null>(null)
+  const isSelected = useCallback((file: FileChange) => selectedPaths.has(file.path), [selectedPaths])
+  const { ask } = discard
+  const quickDiscard = useCallback((item: FileChange) => ask([targetOf(item)]), [ask])
+  const openDiff = useCallback(
+    (item: FileChange) => void openFileDiff(repository.path, commitDetail.hash, item),
+    [repository.path, commitDetail.hash],
+  )
 
   const discardSelected = () => {
     if (selection.selected.length > 0) discard.ask(discardTargets(selection.selected, filesByPath))
@@ -68,20 +77,16 @@ export function CommitDetailPane({
           )}
         </div>
       ) : (
-        <ScrollArea className="min-h-0 flex-1">
-          <div className="divide-border/50 divide-y">
-            {files.map((file, index) => (
-              <ChangedFileRow
-                key={`${index}:${file.path}`}
-                item={file}
-                isWorkingTree={isWorkingTree}
-                selected={selectedPaths.has(file.path)}
-                onToggleSelect={selection.toggle}
-                onQuickDiscard={(item) => discard.ask([targetOf(item)])}
-                onDoubleClick={(item) => void openFileDiff(repository.path, commitDetail.hash, item)}
-              />
-            ))}
-          </div>
+        <ScrollArea className="min-h-0 flex-1" viewportRef={setViewport}>
+          <VirtualFileRows
+            viewport={viewport}
+            files={files}
+            isWorkingTree={isWorkingTree}
+            isSelected={isSelected}
+            onToggleSelect={selection.toggle}
+            onQuickDiscard={quickDiscard}
+            onDoubleClick={openDiff}
+          />
         </ScrollArea>
       )}
       <DiscardConfirmDialog

@@ -1,9 +1,10 @@
-import { defaultRangeExtractor, type Range, useVirtualizer } from '@tanstack/react-virtual'
-import { type FocusEvent, memo, useCallback, useRef } from 'react'
+import { useVirtualizer } from '@tanstack/react-virtual'
+import { memo } from 'react'
 import type { CommitGraphLayout } from '@/components/history/graph/commit-graph-layout'
 import type { CommitInfo } from '@/lib/commit-info'
 import type { CommitHashTexts } from './commit-hash-button'
 import { COMMIT_ROW_HEIGHT, CommitRow } from './commit-row'
+import { useKeptFocusRow } from './use-kept-focus-row'
 
 // Rows kept beyond each end of the viewport. Scrolling draws the new rows before the frame shows, so
 // more would only add rows to make at each jump and at each appended page.
@@ -35,13 +36,7 @@ export const VirtualCommitRows = memo(function VirtualCommitRows({
   onSelect,
   hashTexts,
 }: VirtualCommitRowsProps) {
-  const focusedIndex = useRef<number | null>(null)
-  const rangeExtractor = useCallback((range: Range) => {
-    const indexes = defaultRangeExtractor(range)
-    const focused = focusedIndex.current
-    if (focused === null || focused >= range.count || indexes.includes(focused)) return indexes
-    return [...indexes, focused].sort((a, b) => a - b)
-  }, [])
+  const { rangeExtractor, focusHandlers } = useKeptFocusRow()
   const virtualizer = useVirtualizer({
     count: commits.length,
     getScrollElement: () => viewport,
@@ -50,21 +45,12 @@ export const VirtualCommitRows = memo(function VirtualCommitRows({
     rangeExtractor,
   })
 
-  const onFocus = (event: FocusEvent<HTMLDivElement>) => {
-    const row = (event.target as HTMLElement).closest<HTMLElement>('[data-index]')
-    focusedIndex.current = row ? Number(row.dataset.index) : null
-  }
-  const onBlur = (event: FocusEvent<HTMLDivElement>) => {
-    if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focusedIndex.current = null
-  }
-
   return (
     <div
       role="list"
       className="relative"
       style={{ height: virtualizer.getTotalSize() }}
-      onFocus={onFocus}
-      onBlur={onBlur}
+      {...focusHandlers}
     >
       {virtualizer.getVirtualItems().map(({ index, start }) => {
         const commit = commits[index]

@@ -1,0 +1,124 @@
+// Measuring aids installed into the program's page by bench/detail-pane.mjs. They drive the
+// history view's commit list and its commit detail pane (rows carry data-file-path, in a
+// scroll-area viewport) and time them with the page's own clock.
+(() => {
+  const frame = () => new Promise((done) => requestAnimationFrame(done));
+  // Resolves after the next frame has been drawn: a task queued from a frame runs after it.
+  const afterNextPaint = () =>
+    new Promise((done) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => done(performance.now());
+        channel.port2.postMessage(0);
+      }),
+    );
+  const settle = async () => {
+    await frame();
+    await frame();
+  };
+  const paneTitle = () => document.querySelector("h3")?.textContent ?? "";
+  const fileRows = () => document.querySelectorAll("[data-file-path]");
+  const fileViewport = () => fileRows()[0].closest('[data-slot="scroll-area-viewport"]');
+  const commitRow = (message) =>
+    [...document.querySelectorAll("[data-hash] span.truncate")].find((s) => s.textContent === message);
+  const sidebarButton = (text) =>
+    [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
+
+  // The longest stretch in which the page ran no task of its own: a stream of empty tasks runs
+  // beside whatever is measured, and the widest gap between two of them is the longest task.
+  function taskGaps() {
+    const beats = [performance.now()];
+    let running = true;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      beats.push(performance.now());
+      if (running) channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);
+    return () => {
+      running = false;
+      beats.push(performance.now());
+      return Math.max(...beats.slice(1).map((t, i) => t - beats[i]));
+    };
+  }
+
+  const until = (test, timeoutMs, what) =>
+    new Promise((done, fail) => {
+      if (test()) return done(performance.now());
+      const observer = new MutationObserver(() => {
+        if (!test()) return;
+        observer.disconnect();
+        clearTimeout(timer);
+        done(performance.now());
+      });
+      const timer = setTimeout(() => {
+        observer.disconnect();
+        fail(new Error(`${what} not shown within ${timeoutMs} ms`));
+      }, timeoutMs);
+      observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    });
+
+  // Opens a detail with a press (a commit row's click, or the sidebar's button) and times it to
+  // the frame that shows the pane's title and first file, with the longest task meanwhile.
+  async function open(press, title, firstFile) {
+    await settle();
+    const longest = taskGaps();
+    const start = performance.now();
+    press();
+    const domAt = await until(
+      () => paneTitle() === title && document.querySelector(`[data-file-path="${firstFile}"]`) !== null,
+      120000,
+      title,
+    );
+    const paintedAt = await afterNextPaint();
+    return { toDom: domAt - start, toPainted: paintedAt - start, longestTask: longest(), rows: fileRows().length };
+  }
+  const openCommit = (message, firstFile) => open(() => commitRow(message).click(), message, firstFile);
+  const openWorkingTree = (title, firstFile) => open(() => sidebarButton(title).click(), title, firstFile);
+
+  // How the page answers once the pane is shown: the longest task in the next half second; a
+  // scroll of the file list by one screen and one to its end, each to the frame that shows the
+  // rows; and, with checkboxes, a click on select-all and on a row's checkbox, each to its frame.
+  async function answers(lastFile) {
+    const idle = taskGaps();
+    await new Promise((done) => setTimeout(done, 500));
+    const result = { idleLongestTask: idle() };
+    const timed = async (act, shown = () => true) => {
+      await settle();
+      const start = performance.now();
+      act();
+      await until(shown, 120000, "the change");
+      return (await afterNextPaint()) - start;
+    };
+    const viewport = fileViewport();
+    result.scrollScreen = await timed(() => (viewport.scrollTop += viewport.clientHeight));
+    result.scrollEnd = await timed(
+      () => (viewport.scrollTop = viewport.scrollHeight),
+      () => document.querySelector(`[data-file-path="${lastFile}"]`) !== null,
+    );
+    const selectAll = document.getElementById("select-all-files");
+    if (selectAll) {
+      const state = () => selectAll.dataset.state;
+      const before = state();
+      result.selectAll = await timed(() => selectAll.click(), () => state() !== before);
+      const box = document.querySelector(`[data-file-path="${lastFile}"] [role="checkbox"]`);
+      const boxBefore = box.dataset.state;
+      result.tick = await timed(() => box.click(), () => box.dataset.state !== boxBefore);
+      selectAll.click();
+      if (state() === "checked") selectAll.click();
+    }
+    viewport.scrollTop = 0;
+    await settle();
+    return result;
+  }
+
+  // Round trip of the same request made from the page without the view.
+  async function bareRequest(command, args) {
+    await settle();
+    const start = performance.now();
+    await window.__OSTREL__.invoke(command, args);
+    return performance.now() - start;
+  }
+
+  window.__detailBench = { openCommit, openWorkingTree, answers, bareRequest, paneTitle };
+})();

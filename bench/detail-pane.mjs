@@ -1,0 +1,96 @@
+// Commit detail pane benchmark of the real program, driven through its automation endpoint
+// against a generated repository whose newest commit adds 10,000 files and whose working tree
+// modifies all of them. For the commit and for the uncommitted changes it prints, as medians:
+// - the time from the press that opens the detail to the frame that shows its pane, beside the
+//   same request's own round trip made from the page (the difference is the page's share, from
+//   the reply to the shown pane), and the longest task the page ran meanwhile;
+// - how the page answers afterwards: its longest task in the next half second, and the time to
+//   the frame that shows a scroll of the file list by one screen, a scroll to its end, and (for
+//   the uncommitted changes) a click on select-all and on one row's checkbox.
+// Run through bench/detail-pane (it provides the display and the session bus).
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { makeWorld, program, repoRoot, startDriven, stop } from "../e2e/support/app.mjs";
+import { addWideChangeRepo, WIDE_COMMIT } from "../e2e/support/wide-change-repo.mjs";
+import { inPage as inDrivenPage, median } from "./history-repo.mjs";
+
+const REPS = Number(process.argv[2] ?? 5);
+const FILES = Number(process.argv[3] ?? 10000);
+const SMALL_COMMIT = "Start"; // one file: opened between the timed openings
+const WORKING_TREE_TITLE = "Uncommitted Changes";
+
+const world = makeWorld();
+const wide = addWideChangeRepo(world, { files: FILES });
+const hash = execFileSync("git", ["-C", wide.repo, "rev-parse", "HEAD"], { encoding: "utf8" }).trim();
+const [firstFile, lastFile] = [wide.paths[0], wide.paths.at(-1)];
+
+const ms = (value) => (value === undefined ? "-" : value.toFixed(1));
+const app = await startDriven(world);
+const { driver } = app;
+const inPage = (call) => inDrivenPage(driver, call);
+const bench = (call) => inPage(`window.__detailBench.${call}`);
+
+try {
+  await driver.manage().setTimeouts({ script: 600000 });
+  await driver.wait(
+    () => driver.executeScript(
+      `const entry = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(wide.name)});
+       entry?.click();
+       return !!entry`),
+    20000,
+  );
+  await driver.wait(
+    () => driver.executeScript(
+      `return [...document.querySelectorAll("[data-hash] span.truncate")].some((s) => s.textContent === ${JSON.stringify(WIDE_COMMIT)})`),
+    60000,
+  );
+  await driver.executeScript(readFileSync(new URL("./detail-pane-page.js", import.meta.url), "utf8"));
+  console.log(`commit detail pane of ${program}: ${FILES} files, medians of ${REPS}`);
+
+  const modes = [
+    {
+      label: `the commit "${WIDE_COMMIT}"`,
+      open: () => bench(`openCommit(${JSON.stringify(WIDE_COMMIT)}, ${JSON.stringify(firstFile)})`),
+      bare: () => bench(`bareRequest("get_commit_detail", ${JSON.stringify({ targetPath: wide.repo, commitHash: hash })})`),
+      shot: "detail-pane-commit.png",
+    },
+    {
+      label: "the uncommitted changes",
+      open: () => bench(`openWorkingTree(${JSON.stringify(WORKING_TREE_TITLE)}, ${JSON.stringify(firstFile)})`),
+      bare: () => bench(`bareRequest("get_working_tree_diff", ${JSON.stringify({ targetPath: wide.repo })})`),
+      shot: "detail-pane-working-tree.png",
+    },
+  ];
+  for (const mode of modes) {
+    const opens = [];
+    const answers = [];
+    const bare = [];
+    for (let i = 0; i < REPS; i++) {
+      await bench(`openCommit(${JSON.stringify(SMALL_COMMIT)}, "README.md")`);
+      bare.push(await mode.bare());
+      opens.push(await mode.open());
+      if (i === 0) {
+        const shots = join(repoRoot, "artifacts", "bench");
+        mkdirSync(shots, { recursive: true });
+        writeFileSync(join(shots, mode.shot), await driver.takeScreenshot(), "base64");
+      }
+      answers.push(await bench(`answers(${JSON.stringify(lastFile)})`));
+    }
+    const pick = (samples, key) => (samples[0][key] === undefined ? undefined : median(samples.map((s) => s[key])));
+    const roundTrip = median(bare);
+    console.log(`\n${mode.label} (${opens[0].rows} rows in the document once shown):`);
+    console.log(`  press -> pane painted ${ms(pick(opens, "toPainted"))} ms (in the document after ` +
+      `${ms(pick(opens, "toDom"))} ms); the request's own round trip ${ms(roundTrip)} ms; ` +
+      `left for the page from the reply to the shown pane ${ms(pick(opens, "toPainted") - roundTrip)} ms; ` +
+      `longest task ${ms(pick(opens, "longestTask"))} ms`);
+    console.log(`  afterwards: longest task in the next 500 ms ${ms(pick(answers, "idleLongestTask"))} ms; ` +
+      `to the painted frame: scroll by one screen ${ms(pick(answers, "scrollScreen"))} ms, ` +
+      `scroll to the end ${ms(pick(answers, "scrollEnd"))} ms, select-all ${ms(pick(answers, "selectAll"))} ms, ` +
+      `one checkbox ${ms(pick(answers, "tick"))} ms`);
+  }
+} finally {
+  await driver.quit().catch(() => {});
+  await stop(app.child);
+  rmSync(world.base, { recursive: true, force: true });
+}
