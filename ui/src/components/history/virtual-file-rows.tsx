@@ -18,7 +18,7 @@ interface VirtualFileRowsProps {
   files: readonly FileChange[]
   isWorkingTree: boolean
   isSelected: (file: FileChange) => boolean
-  onToggleSelect: (path: string) => void
+  onToggleSelect: (item: FileChange) => void
   onQuickDiscard: (item: FileChange) => void
   onDoubleClick: (item: FileChange) => void
 }
