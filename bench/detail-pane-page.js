@@ -78,7 +78,8 @@
 
   // How the page answers once the pane is shown: the longest task in the next half second; a
   // scroll of the file list by one screen and one to its end, each to the frame that shows the
-  // rows; and, with checkboxes, a click on select-all and on a row's checkbox, each to its frame.
+  // rows; and, with checkboxes, a click on select-all, on "Discard Selected" with every file
+  // ticked (to the shown confirmation, then cancelled) and on a row's checkbox, each to its frame.
   async function answers(lastFile) {
     const idle = taskGaps();
     await new Promise((done) => setTimeout(done, 500));
@@ -101,6 +102,11 @@
       const state = () => selectAll.dataset.state;
       const before = state();
       result.selectAll = await timed(() => selectAll.click(), () => state() !== before);
+      const dialog = () => document.querySelector('[role="dialog"]');
+      const discardAll = [...document.querySelectorAll("button")].find((b) => /^Discard Selected \(\d+\)$/.test(b.textContent.trim()));
+      result.confirmation = await timed(() => discardAll.click(), () => dialog() !== null);
+      [...dialog().querySelectorAll("button")].find((b) => b.textContent.trim() === "Cancel").click();
+      await until(() => dialog() === null, 120000, "the closed confirmation");
       const box = document.querySelector(`[data-file-path="${lastFile}"] [role="checkbox"]`);
       const boxBefore = box.dataset.state;
       result.tick = await timed(() => box.click(), () => box.dataset.state !== boxBefore);
@@ -117,7 +123,9 @@
     await settle();
     const start = performance.now();
     await window.__OSTREL__.invoke(command, args);
-    return performance.now() - start;
+    const roundTrip = performance.now() - start;
+    await afterNextPaint();
+    return { roundTrip };
   }
 
   window.__detailBench = { openCommit, openWorkingTree, answers, bareRequest, paneTitle };

@@ -11,10 +11,11 @@
 // - scrolling: frame times, main-thread CPU and the scroll events' script per frame, beside the
 //   page standing still and a plain list of static rows.
 // Run through bench/history-scroll (it provides the display and the session bus).
-import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { listeningSockets, makeWorld, repoRoot, startDriven, stop } from "../e2e/support/app.mjs";
+import { makeWorld, repoRoot, startDriven, stop } from "../e2e/support/app.mjs";
 import { cloneHistoryInto, inPage as inDrivenPage, loadCommits, median, openHistoryView } from "./history-repo.mjs";
+import { processCpuMs, threadCpuMs, webProcessOf } from "./web-process.mjs";
 
 const SIZES = process.argv.length > 2 ? process.argv.slice(2).map(Number) : [1000, 10000, 50000];
 const APPENDS = 5; // pages appended and timed at each size
@@ -26,21 +27,6 @@ const repo = cloneHistoryInto(world);
 
 const ms = (value) => value.toFixed(1);
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) * p)];
-
-// CPU time in ms that a thread has run, from the kernel's scheduler statistics (ns).
-const threadCpuMs = (pid, tid) => Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]) / 1e6;
-// A thread may end between listing and reading: it then counts as nothing (the run went on).
-const endedAsNothing = (read) => { try { return read(); } catch { return 0; } };
-const processCpuMs = (pid) =>
-  readdirSync(`/proc/${pid}/task`).reduce((sum, tid) => sum + endedAsNothing(() => threadCpuMs(pid, tid)), 0);
-// The web page's process among the program's descendants.
-function webProcessOf(pid) {
-  const found = listeningSockets(pid).pids.find((p) => {
-    try { return readFileSync(`/proc/${p}/comm`, "utf8").startsWith("WebKitWebProces"); } catch { return false; }
-  });
-  if (!found) throw new Error("no web process found below the program");
-  return found;
-}
 
 const app = await startDriven(world);
 const { driver } = app;

@@ -69,10 +69,12 @@ describe("a commit and a working tree of 10,000 changed files", () => {
   test("both in the dark theme", async () => {
     const { driver } = app;
     await useTheme(driver, "dark");
-    await screenshot(driver, "wide-working-tree-dark.png");
     await openCommit(driver, WIDE_COMMIT);
     await scrollFiles("top");
     await waitFor(driver, fileRow(wide.paths[0]));
     await screenshot(driver, "wide-commit-dark.png");
+    await openWorkingTree(driver);
+    await waitFor(driver, buttonNamed(`Discard Selected (${FILES - 1})`));
+    await screenshot(driver, "wide-working-tree-dark.png");
   });
 });

@@ -449,6 +449,25 @@ describe('CommitDetailPane with ten thousand files', () => {
     expect(discardButton()).toHaveTextContent(`Discard Selected (${COUNT - 1})`)
   })
 
+  it('confirms all 10,000 with only a window of them listed, and sends every one', async () => {
+    const { invoke } = renderPane(workingTree(manyFiles), {
+      discard_working_tree_files: () => ({ succeeded: [], failed: [] }),
+    })
+    await userEvent.click(selectAll())
+    // The confirmation's box of targets is 160 px high; jsdom lays nothing out.
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(160)
+    await userEvent.click(discardButton())
+    expect(within(dialog()).getByText('Target: 5000 tracked, 5000 untracked')).toBeInTheDocument()
+    expect(dialogPaths().length).toBeLessThan(40)
+    expect(dialogPaths()[0]).toBe('dir/0.txt')
+
+    await userEvent.click(within(dialog()).getByRole('button', { name: 'Discard' }))
+    const [, sent] = invoke.mock.calls.find(([command]) => command === 'discard_working_tree_files')!
+    const targets = (sent as { targets: { path: string }[] }).targets
+    expect(targets).toHaveLength(COUNT)
+    expect(targets.at(-1)).toEqual({ path: 'dir/9999.txt', is_untracked: false })
+  })
+
   it('keeps the focused row while it is scrolled away; Tab goes on to the next row and back', async () => {
     renderPane(workingTree(manyFiles))
     act(() => rowBox('dir/2.txt').focus())

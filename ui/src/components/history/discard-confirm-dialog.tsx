@@ -1,4 +1,4 @@
-import { FilePenIcon, FilePlusIcon, LoaderCircleIcon, TriangleAlertIcon } from 'lucide-react'
+import { LoaderCircleIcon, TriangleAlertIcon } from 'lucide-react'
 import { useRef } from 'react'
 import { useTranslation } from 'react-i18next'
 import { Button } from '@/components/ui/button'
@@ -10,6 +10,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog'
+import { DiscardTargetList } from './discard-target-list'
 import type { ListedTarget } from './discard-targets'
 import { focusOnOpen } from './focus-on-open'
 
@@ -52,20 +53,7 @@ export function DiscardConfirmDialog({
             untrackedCount,
           })}
         </p>
-        <ul className="bg-muted/30 h-40 overflow-y-auto rounded-md border p-2 font-mono text-xs">
-          {targets.map((target, index) => (
-            <li key={`${index}:${target.path}`} className="flex min-w-0 items-center gap-2 py-0.5">
-              {target.is_untracked ? (
-                <FilePlusIcon className="size-3.5 shrink-0 text-blue-500" />
-              ) : (
-                <FilePenIcon className="size-3.5 shrink-0 text-amber-500" />
-              )}
-              <span className="truncate">
-                {target.old_path === null ? target.path : `${target.old_path} → ${target.path}`}
-              </span>
-            </li>
-          ))}
-        </ul>
+        <DiscardTargetList targets={targets} />
         <DialogFooter>
           <Button
             ref={cancelButton}

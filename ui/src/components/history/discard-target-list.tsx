@@ -1,0 +1,51 @@
+import { useVirtualizer } from '@tanstack/react-virtual'
+import { FilePenIcon, FilePlusIcon } from 'lucide-react'
+import { useState } from 'react'
+import type { ListedTarget } from './discard-targets'
+
+/** Every target's line is this tall, so lines can be placed by index. */
+const TARGET_LINE_HEIGHT = 20
+const OVERSCAN_LINES = 5
+
+/**
+ * The confirmation's scrolling box of targets. Only the lines near its visible part exist in the
+ * document, so that confirming thousands of files opens at once.
+ */
+export function DiscardTargetList({ targets }: { targets: ListedTarget[] }) {
+  const [box, setBox] = useState<HTMLDivElement | null>(null)
+  const virtualizer = useVirtualizer({
+    count: targets.length,
+    getScrollElement: () => box,
+    estimateSize: () => TARGET_LINE_HEIGHT,
+    overscan: OVERSCAN_LINES,
+  })
+
+  return (
+    <div
+      ref={setBox}
+      className="bg-muted/30 h-40 overflow-y-auto rounded-md border p-2 font-mono text-xs"
+    >
+      <ul className="relative" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map(({ index, start }) => {
+          const target = targets[index]
+          return (
+            <li
+              key={`${index}:${target.path}`}
+              style={{ height: TARGET_LINE_HEIGHT, transform: `translateY(${start}px)` }}
+              className="absolute inset-x-0 top-0 flex min-w-0 items-center gap-2"
+            >
+              {target.is_untracked ? (
+                <FilePlusIcon className="size-3.5 shrink-0 text-blue-500" />
+              ) : (
+                <FilePenIcon className="size-3.5 shrink-0 text-amber-500" />
+              )}
+              <span className="truncate">
+                {target.old_path === null ? target.path : `${target.old_path} → ${target.path}`}
+              </span>
+            </li>
+          )
+        })}
+      </ul>
+    </div>
+  )
+}
