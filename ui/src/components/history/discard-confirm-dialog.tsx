@@ -12,6 +12,7 @@ import {
 } from '@/components/ui/dialog'
 import type { DiscardFileTarget } from '@/lib/discard'
 import { focusOnOpen } from './focus-on-open'
+import { IsolatedName } from '@/components/ui/isolated-name'
 
 interface DiscardConfirmDialogProps {
   open: boolean
@@ -60,7 +61,7 @@ export function DiscardConfirmDialog({
               ) : (
                 <FilePenIcon className="size-3.5 shrink-0 text-amber-500" />
               )}
-              <span className="truncate">{target.path}</span>
+              <IsolatedName name={target.path} className="truncate" />
             </li>
           ))}
         </ul>
