@@ -58,11 +58,21 @@ const shownIn: [string, ReactElement][] = [
   ['a renamed file', file('renamed', NAME, 'old')],
   ['a deleted file', file('deleted', NAME)],
   [
+    'the discard confirmation of a rename',
+    <DiscardConfirmDialog
+      open
+      onOpenChange={noop}
+      targets={[{ path: NAME, is_untracked: false, status: 'renamed', old_path: 'old' }]}
+      onConfirm={noop}
+      isDiscarding={false}
+    />,
+  ],
+  [
     'the discard confirmation',
     <DiscardConfirmDialog
       open
       onOpenChange={noop}
-      targets={[{ path: NAME, is_untracked: false }]}
+      targets={[{ path: NAME, is_untracked: false, status: 'modified', old_path: null }]}
       onConfirm={noop}
       isDiscarding={false}
     />,

@@ -13,7 +13,7 @@ interface ChangedFileRowProps {
   item: FileChange
   isWorkingTree: boolean
   selected: boolean
-  onToggleSelect: (path: string) => void
+  onToggleSelect: (item: FileChange) => void
   onQuickDiscard: (item: FileChange) => void
   onDoubleClick: (item: FileChange) => void
 }
@@ -46,7 +46,7 @@ export function ChangedFileRow({
           {isWorkingTree && (
             <Checkbox
               checked={selected}
-              onCheckedChange={() => onToggleSelect(item.path)}
+              onCheckedChange={() => onToggleSelect(item)}
               aria-label={`Select ${item.path}`}
               onClick={keepToControl}
               onDoubleClick={keepToControl}

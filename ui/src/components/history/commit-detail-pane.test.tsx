@@ -102,20 +102,22 @@ describe('CommitDetailPane selection', () => {
     ])
   })
 
-  it('sends a mixed selection in the order ticked, with a path that has left the list as tracked', async () => {
+  it('sends a mixed selection in the order ticked, with a row that has left the list as tracked', async () => {
     const { invoke, rerender } = renderPane(workingTree(threeFiles), {
       discard_working_tree_files: () => ({ succeeded: [], failed: [] }),
     })
     await userEvent.click(rowBox('lib/old.c'))
     await userEvent.click(rowBox('notes.txt'))
     await userEvent.click(rowBox('src/app.ts'))
-    // notes.txt was deleted outside the program and src/app.ts became untracked.
+    // notes.txt was deleted outside the program; src/app.ts became untracked, which is
+    // another row: the one ticked stays ticked and the untracked one is not.
     rerender(workingTree([file('src/app.ts', 'untracked'), file('lib/old.c', 'deleted')]))
     expect(discardButton()).toHaveTextContent('Discard Selected (3)')
+    expect(rowBox('src/app.ts')).toHaveAttribute('data-state', 'unchecked')
 
     await userEvent.click(discardButton())
     expect(dialogPaths()).toEqual(['lib/old.c', 'notes.txt', 'src/app.ts'])
-    expect(within(dialog()).getByText('Target: 2 tracked, 1 untracked')).toBeInTheDocument()
+    expect(within(dialog()).getByText('Target: 3 tracked, 0 untracked')).toBeInTheDocument()
     expect(within(dialog()).getByRole('button', { name: 'Cancel' })).toHaveFocus()
 
     await userEvent.click(within(dialog()).getByRole('button', { name: 'Discard' }))
@@ -124,8 +126,66 @@ describe('CommitDetailPane selection', () => {
       targets: [
         { path: 'lib/old.c', is_untracked: false },
         { path: 'notes.txt', is_untracked: false },
-        { path: 'src/app.ts', is_untracked: true },
+        { path: 'src/app.ts', is_untracked: false },
       ],
+    })
+  })
+
+  describe('a path listed twice, deleted in the index and untracked on disk', () => {
+    const twice = [file('same.txt', 'deleted'), file('same.txt', 'untracked')]
+    const rowBoxes = () => screen.getAllByRole('checkbox', { name: 'Select same.txt', hidden: true })
+    const states = () => rowBoxes().map((box) => box.dataset.state)
+
+    it.each([
+      { ticked: [0], dialog: 'Target: 1 tracked, 0 untracked', sent: [false] },
+      { ticked: [1], dialog: 'Target: 0 tracked, 1 untracked', sent: [true] },
+      { ticked: [1, 0], dialog: 'Target: 1 tracked, 1 untracked', sent: [true, false] },
+    ])('ticking rows $ticked ticks and sends exactly those rows', async ({ ticked, dialog: summary, sent }) => {
+      const { invoke } = renderPane(workingTree(twice), {
+        discard_working_tree_files: () => ({ succeeded: [], failed: [] }),
+      })
+      for (const index of ticked) await userEvent.click(rowBoxes()[index])
+      expect(states()).toEqual([0, 1].map((i) => (ticked.includes(i) ? 'checked' : 'unchecked')))
+      expect(discardButton()).toHaveTextContent(`Discard Selected (${ticked.length})`)
+
+      await userEvent.click(discardButton())
+      expect(dialogPaths()).toEqual(sent.map(() => 'same.txt'))
+      expect(within(dialog()).getByText(summary)).toBeInTheDocument()
+      await userEvent.click(within(dialog()).getByRole('button', { name: 'Discard' }))
+      expect(invoke).toHaveBeenCalledWith('discard_working_tree_files', {
+        targetPath: repository.path,
+        targets: sent.map((is_untracked) => ({ path: 'same.txt', is_untracked })),
+      })
+    })
+
+    it('keeps the failed row ticked, not its twin', async () => {
+      renderPane(workingTree([...twice, file('a.txt', 'modified')]), {
+        discard_working_tree_files: () => ({
+          succeeded: ['a.txt'],
+          failed: [{ path: 'same.txt', error: 'ExecError { message: "untracked" }' }],
+        }),
+      })
+      await userEvent.click(rowBoxes()[0])
+      await userEvent.click(rowBox('a.txt'))
+      await userEvent.click(discardButton())
+      await userEvent.click(within(dialog()).getByRole('button', { name: 'Discard' }))
+      expect(await screen.findByText('Failed to discard some files: same.txt')).toBeInTheDocument()
+      expect(states()).toEqual(['checked', 'unchecked'])
+      expect(rowBox('a.txt')).toHaveAttribute('data-state', 'unchecked')
+    })
+  })
+
+  it('names both paths of a rename in the confirmation and sends the new one', async () => {
+    const { invoke } = renderPane(workingTree([file('b.txt', 'renamed', 'a.txt')]), {
+      discard_working_tree_files: () => ({ succeeded: ['b.txt'], failed: [] }),
+    })
+    await userEvent.click(rowBox('b.txt'))
+    await userEvent.click(discardButton())
+    expect(dialogPaths()).toEqual(['a.txt → b.txt'])
+    await userEvent.click(within(dialog()).getByRole('button', { name: 'Discard' }))
+    expect(invoke).toHaveBeenCalledWith('discard_working_tree_files', {
+      targetPath: repository.path,
+      targets: [{ path: 'b.txt', is_untracked: false }],
     })
   })
 

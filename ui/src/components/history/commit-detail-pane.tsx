@@ -7,7 +7,7 @@ import type { RepositoryInfo } from '@/lib/repository-info'
 import { ChangedFileRow } from './changed-file-row'
 import { CommitDetailHeader } from './commit-detail-header'
 import { DiscardConfirmDialog } from './discard-confirm-dialog'
-import { discardTargets, targetOf } from './discard-targets'
+import { discardTargets, rowKey, targetOf } from './discard-targets'
 import { openFileDiff } from './open-file-diff'
 import { useDiscard } from './use-discard'
 import { useFileSelection } from './use-file-selection'
@@ -30,9 +30,9 @@ export function CommitDetailPane({
   const { t } = useTranslation()
   const files = commitDetail.files ?? NO_FILES
   const isWorkingTree = commitDetail.hash === WORKING_TREE
-  const filesByPath = useMemo(() => new Map(files.map((file) => [file.path, file])), [files])
+  const filesByRow = useMemo(() => new Map(files.map((file) => [rowKey(file), file])), [files])
   const selection = useFileSelection(files)
-  const selectedPaths = useMemo(() => new Set(selection.selected), [selection.selected])
+  const selectedRows = useMemo(() => new Set(selection.selected.map(rowKey)), [selection.selected])
   const discard = useDiscard({
     repoPath: repository.path,
     setSelection: selection.replace,
@@ -40,7 +40,7 @@ export function CommitDetailPane({
   })
 
   const discardSelected = () => {
-    if (selection.selected.length > 0) discard.ask(discardTargets(selection.selected, filesByPath))
+    if (selection.selected.length > 0) discard.ask(discardTargets(selection.selected, filesByRow))
   }
 
   return (
@@ -75,7 +75,7 @@ export function CommitDetailPane({
                 key={`${index}:${file.path}`}
                 item={file}
                 isWorkingTree={isWorkingTree}
-                selected={selectedPaths.has(file.path)}
+                selected={selectedRows.has(rowKey(file))}
                 onToggleSelect={selection.toggle}
                 onQuickDiscard={(item) => discard.ask([targetOf(item)])}
                 onDoubleClick={(item) => void openFileDiff(repository.path, commitDetail.hash, item)}

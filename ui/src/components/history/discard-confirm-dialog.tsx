@@ -10,14 +10,14 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog'
-import type { DiscardFileTarget } from '@/lib/discard'
-import { focusOnOpen } from './focus-on-open'
 import { IsolatedName } from '@/components/ui/isolated-name'
+import type { ListedTarget } from './discard-targets'
+import { focusOnOpen } from './focus-on-open'
 
 interface DiscardConfirmDialogProps {
   open: boolean
   onOpenChange: (open: boolean) => void
-  targets: DiscardFileTarget[]
+  targets: ListedTarget[]
   onConfirm: () => void
   isDiscarding: boolean
 }
@@ -54,14 +54,20 @@ export function DiscardConfirmDialog({
           })}
         </p>
         <ul className="bg-muted/30 h-40 overflow-y-auto rounded-md border p-2 font-mono text-xs">
-          {targets.map((target) => (
-            <li key={target.path} className="flex min-w-0 items-center gap-2 py-0.5">
+          {targets.map((target, index) => (
+            <li key={`${index}:${target.path}`} className="flex min-w-0 items-center gap-2 py-0.5">
               {target.is_untracked ? (
                 <FilePlusIcon className="size-3.5 shrink-0 text-blue-500" />
               ) : (
                 <FilePenIcon className="size-3.5 shrink-0 text-amber-500" />
               )}
-              <IsolatedName name={target.path} className="truncate" />
+              {target.old_path === null ? (
+                <IsolatedName name={target.path} className="truncate" />
+              ) : (
+                <span className="truncate">
+                  <IsolatedName name={target.old_path} /> → <IsolatedName name={target.path} />
+                </span>
+              )}
             </li>
           ))}
         </ul>

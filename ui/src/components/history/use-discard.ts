@@ -1,25 +1,26 @@
 import { useCallback, useState } from 'react'
 import { useTranslation } from 'react-i18next'
-import type { DiscardFileTarget, DiscardResult } from '@/lib/discard'
+import type { DiscardResult } from '@/lib/discard'
 import { errorMessage } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { showToast } from '@/lib/show-toast'
+import { type ListedTarget, type SelectedRow, wireTarget } from './discard-targets'
 
 interface DiscardOptions {
   repoPath: string
-  /** Replaces the file selection after a discard. */
-  setSelection: (paths: string[]) => void
+  /** Replaces the row selection after a discard. */
+  setSelection: (rows: SelectedRow[]) => void
   onRefreshWorkingTree?: () => void
 }
 
 /** The confirmation's targets and the discard it starts, with its outcome toast. */
 export function useDiscard({ repoPath, setSelection, onRefreshWorkingTree }: DiscardOptions) {
   const { t } = useTranslation()
-  const [targets, setTargets] = useState<DiscardFileTarget[]>([])
+  const [targets, setTargets] = useState<ListedTarget[]>([])
   const [dialogOpen, setDialogOpen] = useState(false)
   const [discarding, setDiscarding] = useState(false)
 
-  const ask = useCallback((next: DiscardFileTarget[]) => {
+  const ask = useCallback((next: ListedTarget[]) => {
     setTargets(next)
     setDialogOpen(true)
   }, [])
@@ -29,7 +30,7 @@ export function useDiscard({ repoPath, setSelection, onRefreshWorkingTree }: Dis
     try {
       const result = await invoke<DiscardResult>('discard_working_tree_files', {
         targetPath: repoPath,
-        targets,
+        targets: targets.map(wireTarget),
       })
       reportOutcome(result)
       setDialogOpen(false)
@@ -47,7 +48,13 @@ export function useDiscard({ repoPath, setSelection, onRefreshWorkingTree }: Dis
         setSelection([])
       } else if (succeeded.length > 0) {
         showToast.error(`${t('repo.discard_partial_fail')}: ${failed.map((f) => f.path).join(', ')}`)
-        setSelection(failed.map((f) => f.path))
+        // A failure names only a path: every row sent with that path stays ticked.
+        const failedPaths = new Set(failed.map((f) => f.path))
+        setSelection(
+          targets
+            .filter((target) => failedPaths.has(target.path))
+            .map(({ path, status }) => ({ path, status })),
+        )
       } else {
         showToast.error(`${t('repo.discard_partial_fail')}: ${failed.map((f) => f.error).join(', ')}`)
       }
