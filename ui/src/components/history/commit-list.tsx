@@ -1,4 +1,4 @@
-import { type CSSProperties, type ReactNode, useState } from 'react'
+import { type CSSProperties, type ReactNode, useLayoutEffect, useState } from 'react'
 import type { CommitGraphLayout } from '@/components/history/graph/commit-graph-layout'
 import { ScrollArea } from '@/components/ui/scroll-area'
 import type { CommitInfo } from '@/lib/commit-info'
@@ -16,6 +16,8 @@ export function graphColumnWidth(laneCount: number): number {
 
 interface CommitListProps {
   commits: readonly CommitInfo[]
+  /** Changes when the list begins again at its first page (another repository, a reload). */
+  listId: number
   /** The graph while it is shown, else null. */
   graph: CommitGraphLayout | null
   graphShown: boolean
@@ -31,6 +33,7 @@ interface CommitListProps {
  */
 export function CommitList({
   commits,
+  listId,
   graph,
   graphShown,
   selectedHash,
@@ -40,6 +43,12 @@ export function CommitList({
 }: CommitListProps) {
   const [viewport, setViewport] = useState<HTMLDivElement | null>(null)
   const hashTexts = useCommitHashTexts()
+
+  // A list begun again opens at its newest commit, before it is drawn: left where the last one
+  // was, it would open mid-history, and near its end would ask for the next page at once.
+  useLayoutEffect(() => {
+    if (viewport) viewport.scrollTop = 0
+  }, [viewport, listId])
 
   const laneCount = graph?.maxLanes ?? 1
   const columns = [

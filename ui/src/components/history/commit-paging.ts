@@ -53,3 +53,29 @@ export class LoadedCommits {
     return new LoadedCommits(list, this.hashes)
   }
 }
+
+/**
+ * The pages of one repository's history on screen: whose commits they are, the commits, and
+ * whether another page may follow. `id` is new for each list begun (a first page), and kept
+ * while pages are appended.
+ */
+export interface CommitPages {
+  /** The repository these commits belong to; null before anything was loaded. */
+  readonly path: string | null
+  readonly id: number
+  readonly loaded: LoadedCommits
+  readonly hasMore: boolean
+}
+
+let pagesBegun = 0
+
+/** A list of `path` holding nothing yet, with an id of its own. */
+export function beginPages(path: string | null): CommitPages {
+  return { path, id: ++pagesBegun, loaded: LoadedCommits.empty(), hasMore: true }
+}
+
+/** The list grown by a page (see `LoadedCommits.append`): an empty page ends it. */
+export function addPage(pages: CommitPages, page: readonly CommitInfo[]): CommitPages {
+  if (page.length === 0) return { ...pages, hasMore: false }
+  return { ...pages, loaded: pages.loaded.append(page), hasMore: mayHaveMorePages(page) }
+}

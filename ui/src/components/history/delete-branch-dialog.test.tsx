@@ -1,8 +1,9 @@
-import { screen, waitFor } from '@testing-library/react'
+import { act, screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { describe, expect, it, vi } from 'vitest'
 import type { BranchInfo } from '@/lib/branch-info'
 import { fakeBridge } from '@/test/fake-bridge'
+import { deferred } from '@/test/fake-history'
 import { renderWithToaster } from '@/test/render-with-toaster'
 import { DeleteBranchDialog } from './delete-branch-dialog'
 
@@ -51,7 +52,9 @@ describe('DeleteBranchDialog', () => {
       { delete_branch: (args) => ((args as { force: boolean }).force ? null : unmerged(stderr)()) },
       branch('topic'),
     )
-    expect(screen.getByText('Are you sure you want to delete branch "topic"?')).toBeInTheDocument()
+    // The name is isolated (first-strong isolate ... pop directional isolate) within the sentence.
+    const question = 'Are you sure you want to delete branch "\u2068topic\u2069"?'
+    expect(screen.getByText(question)).toBeInTheDocument()
     expect(forceBox()).toHaveAttribute('data-state', 'unchecked')
     await userEvent.click(deleteButton())
     expect(await screen.findAllByText(WARNING)).toHaveLength(2) // the panel and the warning toast
@@ -86,6 +89,30 @@ describe('DeleteBranchDialog', () => {
     show(branch('topic'), true)
     expect(forceBox()).toHaveAttribute('data-state', 'unchecked')
     expect(document.querySelector('.bg-destructive\\/10')).toBeNull()
+  })
+
+  it.each([
+    { result: 'an unmerged refusal', settle: unmerged('error: not fully merged'), deleted: 0 },
+    { result: 'another refusal', settle: unmerged('error: branch not found'), deleted: 0 },
+    { result: 'a success', settle: () => null, deleted: 1 },
+  ])('leaves the next opening as it starts when $result arrives after a close', async ({ settle, deleted }) => {
+    const reply = deferred<void>()
+    const { onOpenChange, onDeleted, show } = renderDialog(
+      { delete_branch: () => reply.promise.then(settle) },
+      branch('topic'),
+    )
+    await userEvent.click(deleteButton())
+    await userEvent.keyboard('{Escape}')
+    expect(onOpenChange).toHaveBeenCalledExactlyOnceWith(false)
+    show(branch('topic'), false)
+    show(branch('other'), true)
+    await act(async () => reply.resolve())
+    await waitFor(() => expect(deleteButton()).toBeEnabled())
+    expect(forceBox()).toHaveAttribute('data-state', 'unchecked')
+    expect(document.querySelector('.bg-destructive\\/10')).toBeNull()
+    expect(onOpenChange).toHaveBeenCalledOnce()
+    // A deletion done still reloads the history.
+    expect(onDeleted).toHaveBeenCalledTimes(deleted)
   })
 
   it.each([

@@ -1,5 +1,5 @@
 import { TriangleAlertIcon } from 'lucide-react'
-import { useState } from 'react'
+import { useRef, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { Button } from '@/components/ui/button'
 import { Checkbox } from '@/components/ui/checkbox'
@@ -15,9 +15,11 @@ import { Label } from '@/components/ui/label'
 import type { BranchInfo } from '@/lib/branch-info'
 import { errorMessage } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
+import { ReplyGuard } from '@/lib/reply-guard'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { showToast } from '@/lib/show-toast'
 import { isUnmergedRefusal } from './is-unmerged-refusal'
+import { isolatedName } from '@/lib/visible-name'
 
 interface DeleteBranchDialogProps {
   repository: RepositoryInfo
@@ -39,11 +41,14 @@ export function DeleteBranchDialog({
   const [force, setForce] = useState(false)
   const [deleting, setDeleting] = useState(false)
   const [warningShown, setWarningShown] = useState(false)
+  // Ends with every close: a deletion's result that arrives later changes no next opening.
+  const opening = useRef(new ReplyGuard())
 
   if (!branch) return null
 
   // Every way of closing starts the next opening without force and without the warning.
   const close = () => {
+    opening.current.invalidate()
     setForce(false)
     setWarningShown(false)
     onOpenChange(false)
@@ -55,6 +60,7 @@ export function DeleteBranchDialog({
       return
     }
     setDeleting(true)
+    const stillOpen = opening.current.current()
     try {
       await invoke('delete_branch', {
         targetPath: repository.path,
@@ -62,12 +68,14 @@ export function DeleteBranchDialog({
         force,
       })
       showToast.success(t('repo.branch_deleted'))
-      close()
+      if (stillOpen()) close()
       onDeleted()
     } catch (error) {
       if (!force && isUnmergedRefusal(error)) {
-        setWarningShown(true)
-        setForce(true)
+        if (stillOpen()) {
+          setWarningShown(true)
+          setForce(true)
+        }
         showToast.warning(t('repo.force_delete_warning'))
       } else {
         showToast.error(`ブランチ削除に失敗しました: ${errorMessage(error)}`)
@@ -85,7 +93,9 @@ export function DeleteBranchDialog({
             <TriangleAlertIcon className="size-5" />
             {t('repo.delete_branch_title')}
           </DialogTitle>
-          <DialogDescription>{t('repo.delete_branch_desc', { name: branch.name })}</DialogDescription>
+          <DialogDescription>
+            {t('repo.delete_branch_desc', { name: isolatedName(branch.name) })}
+          </DialogDescription>
         </DialogHeader>
         {warningShown && (
           <div className="border-destructive/50 bg-destructive/10 text-destructive flex gap-2 rounded-md border p-3 text-sm">

@@ -1,6 +1,7 @@
 import { useVirtualizer } from '@tanstack/react-virtual'
 import { FilePenIcon, FilePlusIcon } from 'lucide-react'
 import { useState } from 'react'
+import { IsolatedName } from '@/components/ui/isolated-name'
 import type { ListedTarget } from './discard-targets'
 
 /** Every target's line is this tall, so lines can be placed by index. */
@@ -39,9 +40,13 @@ export function DiscardTargetList({ targets }: { targets: ListedTarget[] }) {
               ) : (
                 <FilePenIcon className="size-3.5 shrink-0 text-amber-500" />
               )}
-              <span className="truncate">
-                {target.old_path === null ? target.path : `${target.old_path} → ${target.path}`}
-              </span>
+              {target.old_path === null ? (
+                <IsolatedName name={target.path} className="truncate" />
+              ) : (
+                <span className="truncate">
+                  <IsolatedName name={target.old_path} /> → <IsolatedName name={target.path} />
+                </span>
+              )}
             </li>
           )
         })}

@@ -70,6 +70,7 @@ export function HistoryView({ repository, refreshKey, onBranchesLoaded }: Histor
           </div>
           <CommitList
             commits={data.commits}
+            listId={data.listId}
             graph={graph}
             graphShown={graphShown}
             selectedHash={selection.selectedHash}

@@ -5,12 +5,12 @@ import { errorMessage } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { ReplyGuard } from '@/lib/reply-guard'
 import { showToast } from '@/lib/show-toast'
-import { COMMIT_PAGE_SIZE, LoadedCommits, mayHaveMorePages } from './commit-paging'
+import { addPage, beginPages, COMMIT_PAGE_SIZE, type CommitPages } from './commit-paging'
 
 /**
- * The branches, tags and paged commits of the history view, and every request for them. Each
- * reply is applied only while the load that asked for it is the latest: a page or a load of
- * another repository, or of an earlier load, changes nothing.
+ * The branches, tags and paged commits of the history view, and every request for them. A load
+ * is applied only while it is the latest one. A page is asked only while no load runs, counts the
+ * commits of the repository shown, and is applied only to the very list it extends.
  */
 export function useHistoryData(
   repositoryPath: string,
@@ -19,26 +19,24 @@ export function useHistoryData(
 ) {
   const [branches, setBranches] = useState<BranchInfo[]>([])
   const [tags, setTags] = useState<TagInfo[]>([])
-  const [loaded, setLoaded] = useState(LoadedCommits.empty)
-  const [hasMore, setHasMore] = useState(true)
+  const [pages, setPages] = useState(() => beginPages(null))
   const [loadingMore, setLoadingMore] = useState(false)
   // Read by requests started between two screen updates, so kept outside the rendered state.
-  const latest = useRef({ path: repositoryPath, loaded, hasMore })
+  const latest = useRef({ path: repositoryPath, pages, loadRunning: false })
   const pagingGuard = useRef(false)
   const loadGuard = useRef(new ReplyGuard())
   const branchesLoaded = useRef(onBranchesLoaded)
   branchesLoaded.current = onBranchesLoaded
 
-  const applyCommits = useCallback((next: LoadedCommits, more: boolean) => {
-    latest.current.loaded = next
-    latest.current.hasMore = more
-    setLoaded(next)
-    setHasMore(more)
+  const showPages = useCallback((next: CommitPages) => {
+    latest.current.pages = next
+    setPages(next)
   }, [])
 
   const reload = useCallback(async () => {
     const targetPath = latest.current.path
     const isLatestLoad = loadGuard.current.begin()
+    latest.current.loadRunning = true
     try {
       const [branchList, tagList, firstPage] = await Promise.all([
         invoke<BranchInfo[]>('list_branches', { targetPath }),
@@ -48,12 +46,14 @@ export function useHistoryData(
       if (!isLatestLoad()) return
       setBranches(branchList)
       setTags(tagList)
-      applyCommits(LoadedCommits.fromFirstPage(firstPage), mayHaveMorePages(firstPage))
+      showPages(addPage(beginPages(targetPath), firstPage))
       branchesLoaded.current?.(branchList)
     } catch (error) {
       console.error('Failed to load the history:', error)
+    } finally {
+      if (isLatestLoad()) latest.current.loadRunning = false
     }
-  }, [applyCommits])
+  }, [showPages])
 
   useEffect(() => {
     latest.current.path = repositoryPath
@@ -61,28 +61,41 @@ export function useHistoryData(
   }, [repositoryPath, refreshKey, reload])
 
   const loadMore = useCallback(async () => {
-    if (pagingGuard.current || !latest.current.hasMore) return
+    const { path: targetPath, pages: shown, loadRunning } = latest.current
+    // The running load replaces the list shown, so a page of it would be lost or wrong.
+    if (pagingGuard.current || loadRunning) return
+    // The commits of a repository whose load failed since are none of this one's.
+    const base = shown.path === targetPath ? shown : beginPages(targetPath)
+    if (!base.hasMore) return
     pagingGuard.current = true
     setLoadingMore(true)
-    const { path: targetPath, loaded: held } = latest.current
-    const isSameLoad = loadGuard.current.current()
+    const noLoadSince = loadGuard.current.current()
+    const stillExtends = () => noLoadSince() && latest.current.pages === shown
     try {
       const page = await invoke<CommitInfo[]>('get_commit_log', {
         targetPath,
         maxCount: COMMIT_PAGE_SIZE,
-        skip: held.length,
+        skip: base.loaded.length,
       })
-      if (!isSameLoad()) return
-      if (page.length === 0) applyCommits(held, false)
-      else applyCommits(held.append(page), mayHaveMorePages(page))
+      if (stillExtends()) showPages(addPage(base, page))
     } catch (error) {
       console.error('Failed to load more commits:', error)
-      if (isSameLoad()) showToast.error(`コミットの追加取得に失敗しました: ${errorMessage(error)}`)
+      if (stillExtends()) showToast.error(`コミットの追加取得に失敗しました: ${errorMessage(error)}`)
     } finally {
       pagingGuard.current = false
       setLoadingMore(false)
     }
-  }, [applyCommits])
+  }, [showPages])
 
-  return { branches, tags, commits: loaded.list, hasMore, loadingMore, reload, loadMore }
+  return {
+    branches,
+    tags,
+    commits: pages.loaded.list,
+    /** New whenever the list begins again at its first page. */
+    listId: pages.id,
+    hasMore: pages.hasMore,
+    loadingMore,
+    reload,
+    loadMore,
+  }
 }
