@@ -1,10 +1,14 @@
 // The local update server of the end-to-end update test: HTTPS with the certificate of the
 // test authority that only the update test build trusts, a release description, and the
-// package, which the test can swap for a tampered copy or hold back halfway.
+// package, which the test can swap for a tampered copy or hold back halfway. It can also
+// serve a description nested 60,000 deep, and behave as many servers do with gzip: encode
+// the description when the request accepts gzip, and label the package (a .tar.gz, sent as
+// it is) gzip-coded.
 import { execFileSync } from "node:child_process";
 import { chmodSync, copyFileSync, mkdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { join, resolve } from "node:path";
+import { gzipSync } from "node:zlib";
 import { repoRoot } from "./app.mjs";
 
 const buildDir = resolve(repoRoot, process.env.BUILD_DIR ?? "build");
@@ -26,8 +30,26 @@ export function makePackages(folder) {
   return { good, tampered, signature: description.platforms["linux-x86_64"].signature };
 }
 
+// A description with a member nested `depth` deep.
+function deepDescription(depth, base, signature) {
+  const platforms = { "linux-x86_64": { url: `${base}/ostrel.tar.gz`, signature } };
+  return `{"version":"${nextVersion}","extra":${"[".repeat(depth)}${"]".repeat(depth)},` +
+    `"platforms":${JSON.stringify(platforms)}}`;
+}
+
+// No Accept-Encoding means any coding will do; "identity" alone (or gzip;q=0) rules it out.
+function acceptsGzip(request) {
+  const header = request.headers["accept-encoding"];
+  if (header === undefined) return true;
+  return header.split(",").some((item) => {
+    const [coding, ...params] = item.trim().toLowerCase().split(";").map((p) => p.trim());
+    return (coding === "gzip" || coding === "*") && !params.includes("q=0");
+  });
+}
+
 export async function startUpdateServer(packages) {
-  const state = { tampered: false, holdBack: null, requests: [] };
+  const state = { tampered: false, holdBack: null, requests: [], deep: false, gzip: false,
+    acceptEncodings: [] };
   const server = createServer({
     key: readFileSync(join(updateTestDir, "server.key")),
     cert: readFileSync(join(updateTestDir, "server.pem")),
@@ -35,16 +57,26 @@ export async function startUpdateServer(packages) {
   server.on("request", (request, response) => {
     state.requests.push(request.url);
     const base = `https://127.0.0.1:${server.address().port}`;
+    const encode = state.gzip && acceptsGzip(request);
+    state.acceptEncodings.push(request.headers["accept-encoding"]);
     if (request.url === "/ostrel/latest.json") {
+      const description = state.deep
+        ? deepDescription(60000, base, packages.signature)
+        : JSON.stringify({
+          version: nextVersion,
+          notes: releaseNotes,
+          pub_date: "2026-12-01T10:00:00Z",
+          platforms: { "linux-x86_64": { url: `${base}/ostrel.tar.gz`, signature: packages.signature } },
+        });
       response.setHeader("Content-Type", "application/json");
-      response.end(JSON.stringify({
-        version: nextVersion,
-        notes: releaseNotes,
-        pub_date: "2026-12-01T10:00:00Z",
-        platforms: { "linux-x86_64": { url: `${base}/ostrel.tar.gz`, signature: packages.signature } },
-      }));
+      if (encode) response.setHeader("Content-Encoding", "gzip");
+      const body = encode ? gzipSync(description) : Buffer.from(description);
+      response.setHeader("Content-Length", body.length);
+      response.end(body);
     } else if (request.url === "/ostrel.tar.gz") {
       const body = state.tampered ? packages.tampered : packages.good;
+      // The file itself, labelled gzip-coded for its suffix whatever the client accepts.
+      if (state.gzip) response.setHeader("Content-Encoding", "gzip");
       response.setHeader("Content-Length", body.length);
       const half = Math.floor(body.length / 2);
       response.write(body.subarray(0, half));

@@ -142,7 +142,8 @@ describe("the commit detail pane and the branch dialogs", () => {
     assert.equal(world.git("symbolic-ref", "--short", "HEAD"), "feature/awesome");
 
     await deleteBranch(driver, "merged-topic");
-    await waitForText(driver, 'Are you sure you want to delete branch "merged-topic"?');
+    // The name sits in a direction isolate (U+2068 ... U+2069) within the sentence.
+    await waitForText(driver, 'Are you sure you want to delete branch "\u2068merged-topic\u2069"?');
     await screenshot(driver, "delete-branch-light.png");
     await click(driver, dialogButton("Delete"));
     await waitForText(driver, "Branch deleted successfully");

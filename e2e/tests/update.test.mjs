@@ -2,8 +2,9 @@
 // HTTPS server, the dialog with both versions and the notes, Later and a reload, a tampered
 // package (error panel, Retry, installed file untouched), then a good one: the program comes
 // back as the new version. Also: no dialog over the setup screen, and a missing server
-// costs one console line and nothing else. Screenshots of the dialog idle, downloading and
-// in error, light and dark.
+// costs one console line and nothing else, and a description nested far too deep is refused
+// without ending the program. The last install goes through a server that uses gzip.
+// Screenshots of the dialog idle, downloading and in error, light and dark.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
@@ -93,6 +94,25 @@ describe("updates from a local HTTPS server", () => {
     }
   });
 
+  test("a description nested 60,000 deep is refused: no dialog, and the program runs on", async () => {
+    const deepWorld = makeWorld();
+    server.state.deep = true;
+    const deep = await launchInstalled(deepWorld);
+    try {
+      await waitForText(deep.driver, "Please select a repository");
+      await deep.driver.wait(() => /Update check skipped:/.test(deep.child.output), 15000);
+      assert.match(deep.child.output,
+        /Update check skipped:.*invalid release description: .*nests deeper than 128 levels/);
+      await noDialogFor(deep.driver, 1000);
+      assert.deepEqual(await invoke(deep.driver, "get_app_version"), { settled: "resolved", value: "0.7.1" });
+      assert.deepEqual([deep.child.exitCode, deep.child.signalCode], [null, null]);
+    } finally {
+      server.state.deep = false;
+      await deep.driver.quit().catch(() => {});
+      await stop(deep.child);
+    }
+  });
+
   test("shows the offered and the current version and the notes", async () => {
     app = await launchInstalled(world);
     const { driver } = app;
@@ -140,6 +160,21 @@ describe("updates from a local HTTPS server", () => {
     }
   });
 
+  // From here on the server gzip-encodes the description for a client that accepts it and
+  // labels the package gzip-coded; the client asks for the bytes as they are.
+  test("through a server that uses gzip the check still offers the update", async () => {
+    const { driver } = app;
+    server.state.gzip = true;
+    const asked = server.state.acceptEncodings.length;
+    await reload(driver);
+    await waitForText(driver, `A new version ${nextVersion} is available.`, 15000);
+    assert.deepEqual(server.state.acceptEncodings.slice(asked), ["identity"]);
+    // Leaves the dialog with Retry for the next step: a tampered package fails as before.
+    await click(driver, buttonNamed("Update Now"));
+    const panel = await waitFor(driver, By.css('[role="alert"]'), 15000);
+    assert.match(await panel.getText(), /the package does not match its signature/);
+  });
+
   test("Retry with a good package installs it and the program comes back as the new version", async () => {
     const { driver, port } = app;
     server.state.tampered = false;
@@ -147,6 +182,7 @@ describe("updates from a local HTTPS server", () => {
     const ended = await app.child.exited;
     assert.deepEqual(ended, { code: 0, signal: null });
     assert.equal(hash(installed), hash(nextBuild));
+    assert.deepEqual(server.state.acceptEncodings.slice(-1), ["identity"]);
     await driver.quit().catch(() => {});
     app = {};
     const [restarted] = programsOf(world, installed);

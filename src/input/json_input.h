@@ -76,4 +76,7 @@ void read_json(std::string_view text, Sax& sax) {
 // JSON text from outside as a value, under the depth limit. Throws JsonInputError.
 nlohmann::json parse_json(std::string_view text);
 
+// The same, keeping each object's keys in the order received.
+nlohmann::ordered_json parse_ordered_json(std::string_view text);
+
 }  // namespace ostrel::input

@@ -153,6 +153,9 @@ void on_sent(GObject* session, GAsyncResult* result, gpointer data) {
 HttpFetch::HttpFetch(const std::string& extra_authority_pem)
     : session_(soup_session_new_with_options("timeout", kIdleTimeoutSeconds, "user-agent",
                                              "ostrel-updater", nullptr)) {
+    // The body is taken as sent: a package labelled gzip by its server is the signed file
+    // itself, and lengths count the bytes on the wire.
+    soup_session_remove_feature_by_type(session_, SOUP_TYPE_CONTENT_DECODER);
     if (!extra_authority_pem.empty())
         extra_authority_ = g_tls_certificate_new_from_pem(extra_authority_pem.c_str(), -1, nullptr);
 }
@@ -170,6 +173,9 @@ void HttpFetch::get(const std::string& url, std::uint64_t max_bytes, OnStart on_
     SoupMessage* message = soup_message_new(SOUP_METHOD_GET, url.c_str());
     if (!message)
         return on_done("the update address is not valid: " + url);
+    // Without the header any coding would be acceptable to the server.
+    soup_message_headers_replace(soup_message_get_request_headers(message), "Accept-Encoding",
+                                 "identity");
     auto* transfer = new Transfer{
         .session = SOUP_SESSION(g_object_ref(session_)),
         .extra_authority =

@@ -16,7 +16,7 @@ namespace ostrel::framework::updater {
 // HTTPS requests of the update client, on the GLib main loop. Server certificates are
 // always verified: against the system's authorities (glib-networking), and in a test
 // build also against its one extra authority. Plain http is refused, and so is a
-// redirect to it.
+// redirect to it. No content coding is asked for or undone: the body is the file's bytes.
 class HttpFetch {
   public:
     explicit HttpFetch(const std::string& extra_authority_pem = {});

@@ -51,6 +51,14 @@ Outcome<std::pair<OwnedFd, std::string>> make_temp_beside(const std::string& fol
     return std::pair<OwnedFd, std::string>(std::move(fd), std::string(buffer.data()));
 }
 
+std::string kind_of(mode_t mode) {
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISDIR(mode))
+        return "a folder";
+    return "a special file";
+}
+
 Failure write_new_executable(int package_fd, int out_fd, mode_t mode) {
     if (auto error = extract_executable(package_fd, out_fd))
         return error;
@@ -109,9 +117,14 @@ Failure install_package(int package_fd, const std::string& executable,
     const std::string folder = folder_of(executable);
     if (int error = system.writable(folder))
         return folder_error(folder, error);
+    // Not followed: what has taken the program's place since it started (a symbolic link,
+    // say) is neither replaced nor the source of the new program's mode.
     struct stat old_file;
-    if (stat(executable.c_str(), &old_file) != 0)
+    if (lstat(executable.c_str(), &old_file) != 0)
         return "cannot find the installed program " + executable + ": " + std::strerror(errno);
+    if (!S_ISREG(old_file.st_mode))
+        return "cannot replace the installed program " + executable + ": it is now " +
+               kind_of(old_file.st_mode) + ", not a regular file; nothing was changed";
     auto temp = make_temp_beside(folder);
     if (!temp)
         return temp.error();

@@ -1,10 +1,12 @@
 #include "framework/updater/minisign.h"
 
-#include <unistd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <sodium.h>
@@ -62,37 +64,62 @@ bool ensure_sodium() {
     return sodium_init() >= 0;
 }
 
-// Reads the whole file (legacy signatures sign the content itself) or hashes it.
-std::optional<std::vector<std::uint8_t>> signed_message(int fd, bool prehashed,
-                                                        std::string& error) {
-    if (lseek(fd, 0, SEEK_SET) < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-    std::vector<std::uint8_t> whole;
-    std::vector<std::uint8_t> buffer(1 << 16);
-    while (true) {
-        const ssize_t n = read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return std::nullopt;
+using Bytes = std::span<const std::uint8_t>;
+using Digest = std::array<std::uint8_t, crypto_generichash_BYTES_MAX>;
+
+// A whole file mapped read-only: a legacy signature covers the content itself, and a
+// package may be as large as the download cap, so it is read in place, never copied.
+class MappedFile {
+  public:
+    explicit MappedFile(int fd) {
+        struct stat info;
+        if (fstat(fd, &info) != 0) {
+            error_ = std::strerror(errno);
+            return;
         }
-        if (n == 0)
-            break;
-        if (prehashed)
-            crypto_generichash_update(&state, buffer.data(), static_cast<std::size_t>(n));
-        else
-            whole.insert(whole.end(), buffer.begin(), buffer.begin() + n);
+        if (!S_ISREG(info.st_mode)) {
+            error_ = "it is not a regular file";
+            return;
+        }
+        size_ = static_cast<std::size_t>(info.st_size);
+        if (size_ == 0)
+            return;  // mmap refuses an empty length
+        map_ = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map_ == MAP_FAILED) {
+            error_ = std::strerror(errno);
+            map_ = nullptr;
+            return;
+        }
+        madvise(map_, size_, MADV_SEQUENTIAL);
     }
-    if (!prehashed)
-        return whole;
-    std::vector<std::uint8_t> digest(crypto_generichash_BYTES_MAX);
-    crypto_generichash_final(&state, digest.data(), digest.size());
+    ~MappedFile() {
+        if (map_)
+            munmap(map_, size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const Failure& error() const { return error_; }
+    Bytes bytes() const {
+        return map_ ? Bytes(static_cast<const std::uint8_t*>(map_), size_) : Bytes();
+    }
+
+  private:
+    void* map_ = nullptr;
+    std::size_t size_ = 0;
+    Failure error_;
+};
+
+// What a prehashed signature signs: the BLAKE2b-512 hash of the content.
+Digest content_hash(Bytes content) {
+    Digest digest;
+    crypto_generichash(digest.data(), digest.size(), content.data(), content.size(), nullptr, 0);
     return digest;
+}
+
+bool signs(const std::array<std::uint8_t, 64>& signature, Bytes message, const PublicKey& key) {
+    return crypto_sign_verify_detached(signature.data(), message.data(), message.size(),
+                                       key.key.data()) == 0;
 }
 
 }  // namespace
@@ -151,18 +178,18 @@ Failure verify_file(const PublicKey& key, const Signature& signature, int fd) {
     if (key.key_id != signature.key_id)
         return "the package is signed with another key (" + key_id_text(signature.key_id) +
                ", expected " + key_id_text(key.key_id) + ")";
-    std::string error;
-    auto message = signed_message(fd, signature.prehashed, error);
-    if (!message)
-        return "cannot read the downloaded package: " + error;
-    if (crypto_sign_verify_detached(signature.signature.data(), message->data(), message->size(),
-                                    key.key.data()) != 0)
+    const MappedFile content(fd);
+    if (content.error())
+        return "cannot read the downloaded package: " + *content.error();
+    const Digest digest = signature.prehashed ? content_hash(content.bytes()) : Digest{};
+    const Bytes message =
+        signature.prehashed ? Bytes(digest.data(), digest.size()) : content.bytes();
+    if (!signs(signature.signature, message, key))
         return "the package does not match its signature";
     std::vector<std::uint8_t> comment(signature.signature.begin(), signature.signature.end());
     comment.insert(comment.end(), signature.trusted_comment.begin(),
                    signature.trusted_comment.end());
-    if (crypto_sign_verify_detached(signature.global_signature.data(), comment.data(),
-                                    comment.size(), key.key.data()) != 0)
+    if (!signs(signature.global_signature, Bytes(comment.data(), comment.size()), key))
         return "the signature's trusted comment has been altered";
     return std::nullopt;
 }

@@ -32,9 +32,9 @@ struct Signature {
 Outcome<PublicKey> read_public_key(std::string_view base64_file);
 Outcome<Signature> read_signature(std::string_view base64_file);
 
-// Checks the file open at `fd` (read from its start) against the signature and the key:
-// key id, the signature over the content and the global signature over the trusted
-// comment. Absent when all hold, else why not.
+// Checks the regular file open at `fd` (the whole of it, mapped rather than copied into
+// memory) against the signature and the key: key id, the signature over the content and
+// the global signature over the trusted comment. Absent when all hold, else why not.
 Failure verify_file(const PublicKey& key, const Signature& signature, int fd);
 
 // As minisign prints it: the eight bytes as one hex number, last byte first, no leading zeros.

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "input/json_input.h"
+
 namespace ostrel::framework::updater {
 
 namespace {
@@ -38,8 +40,14 @@ bool is_https_url(std::string_view url) {
 
 Outcome<ReleaseDescription> read_release_description(std::string_view body,
                                                      std::string_view platform) {
-    Json json = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    // Under the depth limit, so that the copy and print of `raw` stay shallow.
+    Json json;
+    try {
+        json = input::parse_ordered_json(body);
+    } catch (const input::JsonInputError& e) {
+        return invalid(std::string("cannot be read: ") + e.what());
+    }
+    if (!json.is_object())
         return invalid("not a JSON object");
     ReleaseDescription out;
     const auto version = json.find("version");

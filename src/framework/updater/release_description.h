@@ -23,11 +23,12 @@ struct ReleaseDescription {
     std::optional<std::string> pub_date;
     std::string url;             // the package, always https
     std::string signature;       // Base64 of a minisign signature file
-    nlohmann::ordered_json raw;  // the whole description as received
+    nlohmann::ordered_json raw;  // the whole description as received, nested at most
+                                 // input::kMaxJsonDepth deep
 };
 
-// Reads the endpoint's answer; a malformed description, a missing platform entry or a
-// package address that is not https is an error naming what is wrong.
+// Reads the endpoint's answer; a malformed or too deeply nested description, a missing
+// platform entry or a package address that is not https is an error naming what is wrong.
 Outcome<ReleaseDescription> read_release_description(std::string_view body,
                                                      std::string_view platform = kPlatformKey);
 

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "framework/updater/install.h"
@@ -112,4 +114,43 @@ TEST_F(InstallTest, PackageFileIsPrivateAndBesideTheExecutable) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "cannot write to the folder " + installed.parent_path().string() +
                                    ": Read-only file system");
+}
+
+TEST_F(InstallTest, ReplacesOnlyARegularFile) {
+    const auto good = make_package(packages, "good.tar.gz", {{"ostrel", "new program"}});
+    const auto target = dir.path() / "elsewhere";
+    write_file(target, "other program");
+    chmod(target.c_str(), 0600);
+    struct Case {
+        const char* name;
+        std::function<void()> put_in_place;
+        std::string error_part;
+    };
+    const Case cases[] = {
+        {"symbolic link", [&] { std::filesystem::create_symlink(target, installed); },
+         "it is now a symbolic link"},
+        {"dangling symbolic link", [&] { std::filesystem::create_symlink("gone", installed); },
+         "it is now a symbolic link"},
+        {"folder", [&] { std::filesystem::create_directory(installed); }, "it is now a folder"},
+        {"pipe", [&] { mkfifo(installed.c_str(), 0755); }, "it is now a special file"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(installed);
+        c.put_in_place();
+        struct stat before;
+        ASSERT_EQ(lstat(installed.c_str(), &before), 0) << c.name;
+        const int fd = open_read(good);
+        Failure failure = install_package(fd, installed.string(), InstallSystem::real());
+        close(fd);
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_NE(failure->find("cannot replace the installed program " + installed.string()),
+                  std::string::npos)
+            << c.name << ": " << *failure;
+        EXPECT_NE(failure->find(c.error_part), std::string::npos) << c.name << ": " << *failure;
+        struct stat after;
+        ASSERT_EQ(lstat(installed.c_str(), &after), 0) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        EXPECT_EQ(read_file(target), "other program") << c.name;
+        EXPECT_EQ(files_in(installed.parent_path()), 1u) << c.name;
+    }
 }

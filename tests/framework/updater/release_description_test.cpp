@@ -43,6 +43,17 @@ TEST(ReleaseDescriptionTest, NotesAndDateMayBeAbsentOrNull) {
     }
 }
 
+TEST(ReleaseDescriptionTest, KeepsADescriptionNestedUpToTheLimit) {
+    std::string value = "1";
+    for (int i = 1; i < 128; ++i)  // the description itself is the first level
+        value = "[" + value + "]";
+    auto release = read_release_description(
+        R"({"version": "1.0.0", "extra": )" + value +
+        R"(, "platforms": {"linux-x86_64": {"url": "https://h/p.tar.gz", "signature": "s"}}})");
+    ASSERT_TRUE(release) << release.error();
+    EXPECT_EQ(release->raw["extra"].dump(), value);
+}
+
 TEST(ReleaseDescriptionTest, RefusesWhatItCannotUse) {
     struct Case {
         std::string body;
@@ -53,10 +64,26 @@ TEST(ReleaseDescriptionTest, RefusesWhatItCannotUse) {
     auto with_entry = [](const std::string& entry) {
         return R"({"version": "1.0.0", "platforms": {"linux-x86_64": )" + entry + "}}";
     };
+    // Nested `depth` deep in a member the reader does not use.
+    auto nested = [&](std::size_t depth, const char* open, const char* close) {
+        std::string value;
+        for (std::size_t i = 0; i < depth; ++i)
+            value += open;
+        for (std::size_t i = 0; i < depth; ++i)
+            value += close;
+        return R"({"version": "1.0.0", "extra": )" + value + ", " + platforms + "}";
+    };
     const Case cases[] = {
-        {"", "not a JSON object"},
+        {"", "cannot be read"},
         {"[1, 2]", "not a JSON object"},
-        {"<html>502</html>", "not a JSON object"},
+        {"<html>502</html>", "cannot be read"},
+        {R"({"version": "1.0.0", )", "cannot be read"},
+        {R"({"version": "1.0.0", "notes": ")" + std::string("\xff") + R"(", )" + platforms + "}",
+         "cannot be read"},
+        {R"({"version": "1.0.0", "size": 1e999, )" + platforms + "}", "cannot be read"},
+        {nested(129, "[", "]"), "nests deeper than 128 levels"},
+        {nested(60000, "[", "]"), "nests deeper than 128 levels"},
+        {nested(60000, R"({"a":)", "}"), "nests deeper than 128 levels"},
         {"{" + platforms + "}", "`version` is missing"},
         {R"({"version": 1, )" + platforms + "}", "`version` is missing or not text"},
         {R"({"version": "v1.0", )" + platforms + "}", "v1.0 is not a semantic version"},

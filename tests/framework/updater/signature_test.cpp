@@ -1,5 +1,9 @@
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,16 @@ std::string forged_key(const MinisignKey& id_of, const MinisignKey& key_of) {
     };
     const std::string forged = key_line(id_of).substr(0, 10) + key_line(key_of).substr(10);
     return base64_of("untrusted comment: forged\n" + base64_of(forged) + "\n");
+}
+
+// The private writable memory the process has mapped (its heap among it), in bytes.
+rlim_t data_in_use() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmData:"))
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
 }
 
 class SignatureTest : public ::testing::Test {
@@ -113,4 +127,33 @@ TEST_F(SignatureTest, KeyIdReadsAsMinisignPrintsIt) {
     // A random key starts with a zero digit one time in sixteen; minisign drops it.
     EXPECT_EQ(key_id_text({0x81, 0xB9, 0x88, 0x45, 0x91, 0x04, 0x4A, 0x0D}), "D4A04914588B981");
     EXPECT_EQ(key_id_text({}), "0");
+}
+
+TEST_F(SignatureTest, ChecksALegacySignatureWithoutCopyingThePackage) {
+    // A sparse package of 64 MiB against 16 MiB more room for the heap: read in place, it
+    // fits; copied into memory, it does not.
+    const std::filesystem::path big = dir.path() / "big.tar.gz";
+    write_file(big, "");
+    std::filesystem::resize_file(big, std::uintmax_t(64) << 20);
+    const auto public_key = read_public_key(key.public_base64());
+    const auto signature = read_signature(minisign_sign(key, big, true));
+    ASSERT_TRUE(public_key && signature && !signature->prehashed);
+    const int fd = open(big.c_str(), O_RDONLY | O_CLOEXEC);
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlim_t room = data_in_use() + (rlim_t(16) << 20);
+        const rlimit limit{room, room};
+        setrlimit(RLIMIT_DATA, &limit);
+        int code = 2;
+        try {
+            code = verify_file(*public_key, *signature, fd) ? 1 : 0;
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "verification failed or ran out of memory: status " << status;
 }

@@ -59,6 +59,11 @@ void TlsTestServer::answer(const std::string& path, std::string raw_response) {
     responses_[path] = std::move(raw_response);
 }
 
+std::vector<std::string> TlsTestServer::request_heads() {
+    std::lock_guard lock(mutex_);
+    return request_heads_;
+}
+
 std::string TlsTestServer::url(const std::string& path) const {
     return "https://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -86,6 +91,7 @@ void TlsTestServer::serve(void* raw_connection) {
     std::string response;
     {
         std::lock_guard lock(mutex_);
+        request_heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
         const auto it = responses_.find(path);
         response = it == responses_.end() ? http_status(404, "Not Found") : it->second;
     }
@@ -95,8 +101,8 @@ void TlsTestServer::serve(void* raw_connection) {
     g_object_unref(tls);
 }
 
-std::string http_ok(const std::string& body, bool with_length) {
-    return "HTTP/1.1 200 OK\r\nConnection: close\r\n" +
+std::string http_ok(const std::string& body, bool with_length, const std::string& headers) {
+    return "HTTP/1.1 200 OK\r\nConnection: close\r\n" + headers +
            (with_length ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "") + "\r\n" +
            body;
 }

@@ -214,3 +214,23 @@ TEST_F(UpdateClientTest, AFailedDownloadOrCheckLeavesTheOldProgram) {
             << c.name;
     }
 }
+
+TEST_F(UpdateClientTest, AsksForNoContentCodingAndTakesTheBytesAsSent) {
+    UpdateClient client(settings());
+    const ReleaseDescription release = offer();
+    server.answer("/ostrel/latest.json", http_ok(release.raw.dump()));
+    // Served as many servers serve a .gz file: its own bytes, labelled as gzip-coded.
+    server.answer("/p.tar.gz", http_ok(read_file(scratch.path() / "p.tar.gz"), true,
+                                       "Content-Encoding: gzip\r\n"));
+    auto answer = check(client);
+    ASSERT_TRUE(answer && *answer) << (answer ? "no offer" : answer.error());
+    std::vector<nlohmann::ordered_json> events;
+    EXPECT_EQ(update(client, **answer, events), std::nullopt);
+    EXPECT_EQ(read_file(installed), "new program");
+
+    const auto heads = server.request_heads();
+    ASSERT_EQ(heads.size(), 2u);
+    for (const std::string& head : heads)
+        EXPECT_NE((head + "\r\n").find("\r\nAccept-Encoding: identity\r\n"), std::string::npos)
+            << head;
+}

@@ -2,10 +2,11 @@ import { memo } from 'react'
 import { CommitHashButtonWithTexts, type CommitHashTexts } from '@/components/history/commit-hash-button'
 import { CommitGraphRow } from '@/components/history/graph/commit-graph-row'
 import type { GraphRow } from '@/components/history/graph/graph-row'
-import { Badge } from '@/components/ui/badge'
 import { useOnDemandTooltip } from '@/components/ui/on-demand-tooltip'
 import type { CommitInfo } from '@/lib/commit-info'
 import { mergeClasses } from '@/lib/merge-classes'
+import { visibleName } from '@/lib/visible-name'
+import { CommitRefLabels } from './commit-ref-labels'
 
 /** Every commit row is this tall, with or without the graph, so rows can be placed by index. */
 export const COMMIT_ROW_HEIGHT = 32
@@ -65,16 +66,11 @@ export const CommitRow = memo(function CommitRow({
       <div className="min-w-0">
         <CommitHashButtonWithTexts hash={commit.hash} texts={hashTexts} />
       </div>
-      <div className="flex min-w-0 items-center gap-1.5">
-        {commit.refs.map((ref) => (
-          <Badge
-            key={ref}
-            variant="outline"
-            className="bg-background shrink-0 px-1.5 py-0 text-[10px]"
-          >
-            {ref}
-          </Badge>
-        ))}
+      <div
+        className="flex min-w-0 items-center gap-1.5 overflow-hidden"
+        title={commit.refs.length > 0 ? commit.refs.map(visibleName).join(', ') : undefined}
+      >
+        <CommitRefLabels refs={commit.refs} />
         <span className="truncate">{commit.message}</span>
       </div>
       <span className="text-muted-foreground truncate text-xs">{commit.author}</span>

@@ -52,7 +52,9 @@ describe('DeleteBranchDialog', () => {
       { delete_branch: (args) => ((args as { force: boolean }).force ? null : unmerged(stderr)()) },
       branch('topic'),
     )
-    expect(screen.getByText('Are you sure you want to delete branch "topic"?')).toBeInTheDocument()
+    // The name is isolated (first-strong isolate ... pop directional isolate) within the sentence.
+    const question = 'Are you sure you want to delete branch "\u2068topic\u2069"?'
+    expect(screen.getByText(question)).toBeInTheDocument()
     expect(forceBox()).toHaveAttribute('data-state', 'unchecked')
     await userEvent.click(deleteButton())
     expect(await screen.findAllByText(WARNING)).toHaveLength(2) // the panel and the warning toast

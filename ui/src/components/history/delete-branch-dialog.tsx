@@ -19,6 +19,7 @@ import { ReplyGuard } from '@/lib/reply-guard'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { showToast } from '@/lib/show-toast'
 import { isUnmergedRefusal } from './is-unmerged-refusal'
+import { isolatedName } from '@/lib/visible-name'
 
 interface DeleteBranchDialogProps {
   repository: RepositoryInfo
@@ -92,7 +93,9 @@ export function DeleteBranchDialog({
             <TriangleAlertIcon className="size-5" />
             {t('repo.delete_branch_title')}
           </DialogTitle>
-          <DialogDescription>{t('repo.delete_branch_desc', { name: branch.name })}</DialogDescription>
+          <DialogDescription>
+            {t('repo.delete_branch_desc', { name: isolatedName(branch.name) })}
+          </DialogDescription>
         </DialogHeader>
         {warningShown && (
           <div className="border-destructive/50 bg-destructive/10 text-destructive flex gap-2 rounded-md border p-3 text-sm">

@@ -10,6 +10,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog'
+import { IsolatedName } from '@/components/ui/isolated-name'
 import type { ListedTarget } from './discard-targets'
 import { focusOnOpen } from './focus-on-open'
 
@@ -60,9 +61,13 @@ export function DiscardConfirmDialog({
               ) : (
                 <FilePenIcon className="size-3.5 shrink-0 text-amber-500" />
               )}
-              <span className="truncate">
-                {target.old_path === null ? target.path : `${target.old_path} → ${target.path}`}
-              </span>
+              {target.old_path === null ? (
+                <IsolatedName name={target.path} className="truncate" />
+              ) : (
+                <span className="truncate">
+                  <IsolatedName name={target.old_path} /> → <IsolatedName name={target.path} />
+                </span>
+              )}
             </li>
           ))}
         </ul>

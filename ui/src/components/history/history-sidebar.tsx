@@ -16,8 +16,12 @@ interface HistorySidebarProps {
   onShowUncommittedChanges: () => void
 }
 
-const TAB_TRIGGER =
-  'data-[state=active]:border-b-primary h-full rounded-none border-0 border-b-2 border-transparent data-[state=active]:shadow-none'
+// The active tab's only line is the primary one below it, in both themes: the active state's
+// border colour is set whole (so the kit's dark-theme border gives way) before its bottom side.
+const TAB_TRIGGER = [
+  'h-full rounded-none border-0 border-b-2 border-transparent data-[state=active]:shadow-none',
+  'data-[state=active]:border-transparent data-[state=active]:border-b-primary',
+].join(' ')
 
 /**
  * The left column: the branch tree with the uncommitted-changes entry, and the tags. Drawn again

@@ -1,6 +1,7 @@
 import { TagIcon } from 'lucide-react'
 import { ScrollArea } from '@/components/ui/scroll-area'
 import type { TagInfo } from '@/lib/branch-info'
+import { IsolatedName } from '@/components/ui/isolated-name'
 
 /** The tags in the order received; a row does nothing when clicked. */
 export function TagList({ tags }: { tags: readonly TagInfo[] }) {
@@ -13,7 +14,7 @@ export function TagList({ tags }: { tags: readonly TagInfo[] }) {
             className="hover:bg-muted/60 flex items-center gap-2 rounded-md px-2 py-1 text-sm"
           >
             <TagIcon className="text-muted-foreground size-3.5 shrink-0" />
-            <span className="min-w-0 truncate">{tag.name}</span>
+            <IsolatedName name={tag.name} className="min-w-0 truncate" />
           </div>
         ))}
       </div>

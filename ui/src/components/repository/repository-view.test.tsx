@@ -80,6 +80,33 @@ describe('RepositoryView remote actions', () => {
     expect(screen.queryByTestId('busy-overlay')).toBeNull()
   })
 
+  it.each([
+    ['returns to the pressed button', false, 'Pull'],
+    ['stays where the user put it meanwhile', true, 'Sidebar'],
+  ] as const)('takes the keyboard while one runs; the focus then %s', async (_case, moveAway, endsOn) => {
+    const pull = deferred<string>()
+    repositoryBridge(() => pull.promise)
+    render(
+      <>
+        <button type="button">Sidebar</button>
+        {view(alpha)}
+      </>,
+    )
+    const pullButton = await screen.findByRole('button', { name: 'Pull' })
+    await userEvent.click(pullButton)
+    const overlay = screen.getByTestId('busy-overlay')
+    expect(pullButton.closest('[inert]')).not.toBeNull()
+    for (const covered of screen.getAllByRole('tab')) expect(covered.closest('[inert]')).not.toBeNull()
+    expect(screen.getByRole('button', { name: 'Sidebar' }).closest('[inert]')).toBeNull()
+    expect(overlay.closest('[inert]')).toBeNull()
+    expect(document.activeElement).toBe(overlay)
+
+    if (moveAway) screen.getByRole('button', { name: 'Sidebar' }).focus()
+    await act(async () => pull.resolve(''))
+    expect(pullButton.closest('[inert]')).toBeNull()
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: endsOn }))
+  })
+
   it('reports an outcome that ends after a move to another repository, but reloads nothing there', async () => {
     const success = vi.spyOn(showToast, 'success').mockImplementation(() => '')
     const fetch = deferred<string>()

@@ -7,6 +7,8 @@ import { Button } from '@/components/ui/button'
 import { Card, CardContent, CardFooter, CardHeader, CardTitle } from '@/components/ui/card'
 import type { WorktreeInfo } from '@/lib/worktree-info'
 import { worktreeFolderName } from './worktree-folder-name'
+import { IsolatedName, isolateDirection } from '@/components/ui/isolated-name'
+import { visibleName } from '@/lib/visible-name'
 
 export type OpenCommand = 'open_in_editor' | 'open_in_terminal' | 'open_in_file_manager'
 
@@ -38,7 +40,7 @@ export function WorktreeCard({
         <div className="flex min-w-0 items-center justify-between gap-2">
           <CardTitle className="flex min-w-0 items-center gap-2 text-base">
             <GitBranch className="text-primary size-4 shrink-0" />
-            <span className="truncate">{worktree.branch || 'HEAD'}</span>
+            <IsolatedName name={worktree.branch || 'HEAD'} className="truncate" />
           </CardTitle>
           <div className="flex shrink-0 items-center gap-1">
             <AheadBehindBadges ahead={worktree.ahead} behind={worktree.behind} />
@@ -49,8 +51,12 @@ export function WorktreeCard({
             )}
           </div>
         </div>
-        <div className="text-muted-foreground truncate font-mono text-xs" title={worktree.path}>
-          {worktreeFolderName(worktree.path)}
+        <div
+          className="text-muted-foreground truncate font-mono text-xs"
+          title={visibleName(worktree.path)}
+          style={isolateDirection}
+        >
+          {visibleName(worktreeFolderName(worktree.path))}
         </div>
       </CardHeader>
       <CardContent className="flex flex-1 items-center px-4 py-3">

@@ -9,6 +9,8 @@ import {
 import { useTranslation } from 'react-i18next'
 import type { BranchInfo } from '@/lib/branch-info'
 import { mergeClasses } from '@/lib/merge-classes'
+import { IsolatedName } from '@/components/ui/isolated-name'
+import { visibleName } from '@/lib/visible-name'
 
 interface BranchLeafRowProps {
   /** The last segment of the branch's name. */
@@ -36,7 +38,7 @@ export function BranchLeafRow({
     ? t('repo.double_click_to_switch')
     : t('repo.double_click_to_checkout')
   const title =
-    branch.name +
+    visibleName(branch.name) +
     (current ? '' : ` (${switchHint})`) +
     (ahead > 0 ? ` [${t('repo.ahead', { count: ahead })}]` : '') +
     (behind > 0 ? ` [${t('repo.behind', { count: behind })}]` : '')
@@ -61,7 +63,7 @@ export function BranchLeafRow({
       ) : (
         <GitBranchIcon className="text-muted-foreground size-3.5 shrink-0" />
       )}
-      <span className="min-w-0 flex-1 truncate">{name}</span>
+      <IsolatedName name={name} className="min-w-0 flex-1 truncate" />
       <TrackingCount
         count={ahead}
         title={t('repo.ahead', { count: ahead })}

@@ -3,6 +3,7 @@ import type { BranchInfo } from '@/lib/branch-info'
 import { BranchLeafRow } from './branch-leaf-row'
 import type { BranchTreeNode } from './build-branch-tree'
 import { CountPill } from './count-pill'
+import { IsolatedName } from '@/components/ui/isolated-name'
 
 /** Px per level of the tree. */
 const INDENT_STEP = 14
@@ -44,7 +45,7 @@ export function BranchTreeRow(props: BranchTreeRowProps) {
       >
         <Chevron className="text-muted-foreground size-3.5 shrink-0" />
         <Folder className="size-3.5 shrink-0 text-amber-500" />
-        <span className="min-w-0 flex-1 truncate font-medium">{node.name}</span>
+        <IsolatedName name={node.name} className="min-w-0 flex-1 truncate font-medium" />
         <CountPill>{node.totalBranches}</CountPill>
       </button>
       {open &&
