@@ -8,6 +8,9 @@ export const inDialog = (locator) => `//div[@role="dialog"]${locator}`;
 export const dialogButton = (name) => By.xpath(inDialog(`//button[normalize-space(.)=${xpathText(name)}]`));
 export const fileRow = (path) => By.css(`[data-file-path=${JSON.stringify(path)}]`);
 export const rowCheckbox = (path) => By.css(`[aria-label=${JSON.stringify(`Select ${path}`)}]`);
+// The checkbox of the row of `path` with `status`, for a path listed twice.
+export const rowCheckboxOf = (path, status) =>
+  By.xpath(`//*[@data-file-path=${xpathText(path)}][.//*[@data-status=${xpathText(status)}]]//*[@role="checkbox"]`);
 export const deleteButtonOf = (branch) =>
   By.xpath(`//div[starts-with(@title, ${xpathText(`${branch} (`)})]//button[@aria-label="Delete Branch"]`);
 

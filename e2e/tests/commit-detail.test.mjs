@@ -18,6 +18,7 @@ import {
   openCommit,
   openWorkingTree,
   rowCheckbox,
+  rowCheckboxOf,
   setField,
   useTheme,
   waitForFiles,
@@ -208,5 +209,45 @@ describe("the commit detail pane and the branch dialogs", () => {
     await click(driver, dialogButton("Cancel"));
     await dialogGone(driver);
     assert.notEqual(world.git("branch", "--list", "main"), "");
+  });
+
+  test("discarding a staged deletion leaves the untracked file of the same path as it is", async () => {
+    const { driver } = app;
+    await useTheme(driver, "light");
+    world.write("same.txt", "committed\n");
+    world.git("add", "same.txt");
+    world.git("commit", "-qm", "Add same.txt");
+    world.git("rm", "-q", "--cached", "same.txt");
+    world.write("same.txt", "mine, not committed\n");
+    await openCommit(driver, "Rework the parser");
+    await openWorkingTree(driver);
+    await waitForFiles(driver, ["README.md", "draft.md", "notes/todo.txt", "same.txt", "same.txt"]);
+
+    // The rows ticked in the dark theme stay ticked until unticked.
+    await click(driver, rowCheckbox("README.md"));
+    await click(driver, rowCheckbox("notes/todo.txt"));
+    await waitFor(driver, buttonNamed("Discard Selected"));
+    await click(driver, rowCheckboxOf("same.txt", "deleted"));
+    await waitFor(driver, buttonNamed("Discard Selected (1)"));
+    const state = async (status) => (await find(driver, rowCheckboxOf("same.txt", status))).getAttribute("data-state");
+    assert.equal(await state("deleted"), "checked");
+    assert.equal(await state("untracked"), "unchecked");
+
+    await click(driver, buttonNamed("Discard Selected (1)"));
+    await waitForText(driver, "Target: 1 tracked, 0 untracked");
+    const listed = await driver.executeScript(
+      'return [...document.querySelectorAll("[role=dialog] li")].map((li) => li.textContent)');
+    assert.deepEqual(listed, ["same.txt"]);
+    await screenshot(driver, "discard-one-of-two-rows-dialog-light.png");
+    await click(driver, dialogButton("Discard"));
+    await waitForText(
+      driver,
+      'Failed to discard some files: ExecError { message: "Not restored: an untracked file is in the way: same.txt", stderr: "" }',
+    );
+    await dialogGone(driver);
+    await screenshot(driver, "discard-untracked-in-the-way-light.png");
+    assert.equal(world.read("same.txt"), "mine, not committed\n");
+    assert.match(world.git("status", "--porcelain"), /^D {2}same\.txt$/m);
+    assert.match(world.git("status", "--porcelain"), /^\?\? same\.txt$/m);
   });
 });

@@ -1,10 +1,7 @@
 #include "git/discard.h"
 
-#include <set>
-
-#include "git/fields.h"
+#include "git/discard_plan.h"
 #include "git/lossy_name.h"
-#include "git/name_status.h"
 #include "git/runner.h"
 
 namespace ostrel::git {
@@ -21,65 +18,111 @@ Result<std::string> run_on_paths(const std::string& target_path, std::vector<std
     return run_git(target_path, args);
 }
 
-Result<std::string> restore(const std::string& target_path, const std::vector<std::string>& paths) {
+// Restores from the current commit in the index and the working tree; a path the commit does
+// not hold (a rename's new path) leaves both.
+Result<std::string> restore(const std::string& target_path, const std::vector<DiscardJob*>& jobs) {
+    std::vector<std::string> paths;
+    for (const DiscardJob* job : jobs) {
+        paths.push_back(job->target->path);
+        if (job->source)
+            paths.push_back(*job->source);
+    }
     return run_on_paths(target_path, {"restore", "--staged", "--worktree"}, paths);
 }
 
-// The files the index holds as newly added, by their real names; a failing listing gives none.
-std::set<std::string> staged_added(const std::string& target_path) {
-    std::set<std::string> added;
-    auto listing = run_git(target_path, {"diff", "--cached", "--name-status", "-z"});
-    if (!listing)
-        return added;
-    for (FileChange& change : read_name_status_z(split_fields(*listing, '\0'), 0)) {
-        if (change.status == "added")
-            added.insert(std::move(change.path));
-    }
-    return added;
-}
-
-void restore_in_chunks(const std::string& target_path, const std::vector<std::string>& paths,
-                       DiscardResult& result) {
-    for (std::size_t start = 0; start < paths.size(); start += kRestoreChunk) {
-        const std::vector<std::string> chunk(
-            paths.begin() + static_cast<std::ptrdiff_t>(start),
-            paths.begin() +
-                static_cast<std::ptrdiff_t>(std::min(start + kRestoreChunk, paths.size())));
-        if (restore(target_path, chunk)) {
-            result.succeeded.insert(result.succeeded.end(), chunk.begin(), chunk.end());
+void restore_in_chunks(const std::string& target_path, const std::vector<DiscardJob*>& jobs) {
+    for (std::size_t start = 0; start < jobs.size(); start += kRestoreChunk) {
+        const std::vector<DiscardJob*> chunk(
+            jobs.begin() + static_cast<std::ptrdiff_t>(start),
+            jobs.begin() +
+                static_cast<std::ptrdiff_t>(std::min(start + kRestoreChunk, jobs.size())));
+        if (restore(target_path, chunk))
             continue;
-        }
         // One unknown path fails the whole run; alone, only the files that fail are reported.
-        for (const std::string& path : chunk) {
-            if (auto restored = restore(target_path, {path}); restored)
-                result.succeeded.push_back(path);
-            else
-                result.failed.push_back({path, fmt_git_error(restored.error())});
+        for (DiscardJob* job : chunk) {
+            if (auto restored = restore(target_path, {job}); !restored)
+                job->error = fmt_git_error(restored.error());
         }
     }
 }
 
-void delete_file(const std::string& target_path, const std::string& path, bool unstage_first,
-                 const FileRemover& remove, DiscardResult& result) {
+void delete_file(const std::string& target_path, DiscardJob& job, const FileRemover& remove) {
     if (auto checked = validate_repo_path(target_path); !checked) {
-        result.failed.push_back({path, fmt_git_error(checked.error())});
+        job.error = fmt_git_error(checked.error());
         return;
     }
-    if (unstage_first)
-        (void)run_on_paths(target_path, {"restore", "--staged"}, {path});
-    const platform::Removal removal = remove(target_path, path);
+    if (job.unstage_first)
+        (void)run_on_paths(target_path, {"restore", "--staged"}, {job.target->path});
+    const platform::Removal removal = remove(target_path, job.target->path);
     switch (removal.outcome) {
         case platform::Removal::Outcome::Removed:
         case platform::Removal::Outcome::Missing:
-            result.succeeded.push_back(path);
             break;
         case platform::Removal::Outcome::Kept:
-            result.failed.push_back(
-                {path, fmt_git_error(exec_error("Folder holds a git repository: " + path))});
+            job.error =
+                fmt_git_error(exec_error("Folder holds a git repository: " + job.target->path));
             break;
         case platform::Removal::Outcome::Failed:
-            result.failed.push_back({path, removal.error});
+            job.error = removal.error;
             break;
+    }
+}
+
+// Why git still lists what the job discarded, in the way its target named it.
+std::optional<std::string> still_changed(const DiscardJob& job, const StatusView& view) {
+    if (job.target->is_untracked) {
+        if (!view.untracked_at_or_under(job.name))
+            return std::nullopt;
+        return fmt_git_error(exec_error("Git still lists " + job.target->path + " as untracked"));
+    }
+    for (const std::string* path : {&job.name, job.source ? &*job.source : nullptr}) {
+        if (!path || !view.lists_as_changed(*path))
+            continue;
+        const TrackedChange* change = view.change_at(*path);
+        return fmt_git_error(exec_error("Git still lists " + *path + " as changed" +
+                                        (change ? " (" + change->code + ")" : "")));
+    }
+    return std::nullopt;
+}
+
+// Success means done: what git still lists as changed after the discard has failed.
+void check_done(const std::string& target_path, std::vector<DiscardJob>& jobs) {
+    const auto view = read_status_view(target_path);
+    if (!view)
+        return;
+    for (DiscardJob& job : jobs) {
+        if (!job.error)
+            job.error = still_changed(job, *view);
+    }
+}
+
+void run_jobs(const std::string& target_path, std::vector<DiscardJob>& jobs,
+              const FileRemover& remove) {
+    std::vector<DiscardJob*> to_restore;
+    for (DiscardJob& job : jobs) {
+        if (!job.error && job.deletes_first)
+            delete_file(target_path, job, remove);
+        else if (!job.error && !job.deletes)
+            to_restore.push_back(&job);
+    }
+    restore_in_chunks(target_path, to_restore);
+    for (DiscardJob& job : jobs) {
+        if (!job.error && job.deletes && !job.deletes_first)
+            delete_file(target_path, job, remove);
+    }
+}
+
+// Restored targets first, then deleted ones, each in the order given.
+void report(const std::vector<DiscardJob>& jobs, DiscardResult& result) {
+    for (bool deletes : {false, true}) {
+        for (const DiscardJob& job : jobs) {
+            if (job.deletes != deletes)
+                continue;
+            if (job.error)
+                result.failed.push_back({job.target->path, *job.error});
+            else
+                result.succeeded.push_back(job.target->path);
+        }
     }
 }
 
@@ -114,19 +157,17 @@ DiscardResult discard_working_tree_files(const std::string& target_path,
             checked.push_back(&target);
     }
 
-    const std::set<std::string> added = staged_added(target_path);
-    std::vector<std::string> to_restore;
-    std::vector<const DiscardFileTarget*> to_delete;
-    for (const DiscardFileTarget* target : checked) {
-        if (target->is_untracked || added.contains(target->path))
-            to_delete.push_back(target);
-        else
-            to_restore.push_back(target->path);
+    // Without git's view nothing is known to be safe to restore or delete.
+    const auto view = read_status_view(target_path);
+    if (!view) {
+        for (const DiscardFileTarget* target : checked)
+            result.failed.push_back({target->path, fmt_git_error(view.error())});
+        return result;
     }
-
-    restore_in_chunks(target_path, to_restore, result);
-    for (const DiscardFileTarget* target : to_delete)
-        delete_file(target_path, target->path, added.contains(target->path), remove, result);
+    std::vector<DiscardJob> jobs = plan_discard(target_path, checked, *view);
+    run_jobs(target_path, jobs, remove);
+    check_done(target_path, jobs);
+    report(jobs, result);
     return result;
 }
 

@@ -3,9 +3,11 @@
 #include "git/text.h"
 
 namespace ostrel::git {
+namespace {
 
-Result<std::string> run_program(const std::string& program, const std::vector<std::string>& args,
-                                Trim trim, const platform::SpawnOptions& options) {
+// The program's standard output as it wrote it, or the ExecError of a failed start or exit.
+Result<std::string> run_for_bytes(const std::string& program, const std::vector<std::string>& args,
+                                  const platform::SpawnOptions& options) {
     platform::CapturedRun run = platform::run_captured(program, args, options);
     if (run.start_failure) {
         return exec_error("Failed to execute " + program + ": " + *run.start_failure);
@@ -13,7 +15,17 @@ Result<std::string> run_program(const std::string& program, const std::vector<st
     if (run.exit_code != 0) {
         return exec_error("Command " + program + " failed", decode_lossy(run.stderr_bytes));
     }
-    std::string out = decode_lossy(run.stdout_bytes);
+    return std::move(run.stdout_bytes);
+}
+
+}  // namespace
+
+Result<std::string> run_program(const std::string& program, const std::vector<std::string>& args,
+                                Trim trim, const platform::SpawnOptions& options) {
+    auto bytes = run_for_bytes(program, args, options);
+    if (!bytes)
+        return bytes.error();
+    std::string out = decode_lossy(*bytes);
     switch (trim) {
         case Trim::Both:
             return git::trim(out);
@@ -36,13 +48,17 @@ Result<std::string> validate_repo_path(const std::string& path) {
 
 namespace {
 
+std::vector<std::string> in_folder(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> full{"-C", path};
+    full.insert(full.end(), args.begin(), args.end());
+    return full;
+}
+
 Result<std::string> run_git_trimmed(const std::string& path, const std::vector<std::string>& args,
                                     Trim trim) {
     if (auto checked = validate_repo_path(path); !checked)
         return checked.error();
-    std::vector<std::string> full{"-C", path};
-    full.insert(full.end(), args.begin(), args.end());
-    return run_program("git", full, trim);
+    return run_program("git", in_folder(path, args), trim);
 }
 
 }  // namespace
@@ -54,6 +70,12 @@ Result<std::string> run_git(const std::string& path, const std::vector<std::stri
 Result<std::string> run_git_keep_start(const std::string& path,
                                        const std::vector<std::string>& args) {
     return run_git_trimmed(path, args, Trim::EndOnly);
+}
+
+Result<std::string> run_git_bytes(const std::string& path, const std::vector<std::string>& args) {
+    if (auto checked = validate_repo_path(path); !checked)
+        return checked.error();
+    return run_for_bytes("git", in_folder(path, args), {});
 }
 
 }  // namespace ostrel::git

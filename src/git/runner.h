@@ -26,4 +26,7 @@ Result<std::string> run_git(const std::string& path, const std::vector<std::stri
 Result<std::string> run_git_keep_start(const std::string& path,
                                        const std::vector<std::string>& args);
 
+// As run_git, but the output is given as git wrote it: names that are not UTF-8 stay intact.
+Result<std::string> run_git_bytes(const std::string& path, const std::vector<std::string>& args);
+
 }  // namespace ostrel::git

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "git/commit_detail.h"
 #include "support/test_env.h"
@@ -302,4 +303,177 @@ TEST(DiscardTest, NamesGitQuotesAreListedAndDiscardedByTheirRealNames) {
     EXPECT_EQ(failures(result), "");
     EXPECT_EQ(status(repo), "");
     EXPECT_FALSE(fs::exists(repo.path() / "tab\there.txt"));
+}
+
+namespace {
+
+std::optional<std::string> read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string refused(const std::string& path, const std::string& message) {
+    return path + R"( => ExecError { message: ")" + message + R"(", stderr: "" })" + "\n";
+}
+
+}  // namespace
+
+// A restore never writes over an untracked file the user did not send too, and a rename is
+// put back on both of its paths.
+TEST(DiscardTest, APathListedTwiceAndRenamesAreDiscardedAsListed) {
+    struct Case {
+        const char* name;
+        std::string setup;
+        std::vector<DiscardFileTarget> targets;
+        std::string failures;
+        std::string status_after;
+        std::vector<std::pair<std::string, std::optional<std::string>>> files;
+    };
+    const std::string taken_back = "git rm -q --cached same.txt && printf 'mine\\n' > same.txt";
+    const std::string renamed = "git mv a.txt b.txt && printf 'edit\\n' >> b.txt";
+    const Case cases[] = {
+        {"the deleted row alone",
+         taken_back,
+         {{"same.txt", false}},
+         refused("same.txt", "Not restored: an untracked file is in the way: same.txt"),
+         "D  same.txt\n?? same.txt\n",
+         {{"same.txt", "mine\n"}}},
+        {"the untracked row alone",
+         taken_back,
+         {{"same.txt", true}},
+         "",
+         "D  same.txt\n",
+         {{"same.txt", std::nullopt}}},
+        {"both rows",
+         taken_back,
+         {{"same.txt", false}, {"same.txt", true}},
+         "",
+         "",
+         {{"same.txt", "committed\n"}}},
+        {"a rename with edits on its new path",
+         renamed,
+         {{"b.txt", false}},
+         "",
+         "",
+         {{"a.txt", "a\n"}, {"b.txt", std::nullopt}}},
+        {"a rename whose old path holds an untracked file",
+         renamed + " && printf 'new a\\n' > a.txt",
+         {{"b.txt", false}},
+         refused("b.txt", "Not restored: an untracked file is in the way: a.txt"),
+         "RM a.txt -> b.txt\n?? a.txt\n",
+         {{"a.txt", "new a\n"}, {"b.txt", "a\nedit\n"}}},
+        {"a rename and the untracked file on its old path",
+         renamed + " && printf 'new a\\n' > a.txt",
+         {{"b.txt", false}, {"a.txt", true}},
+         "",
+         "",
+         {{"a.txt", "a\n"}, {"b.txt", std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        TempDir repo;
+        sh("git init -q . && printf 'a\\n' > a.txt && printf 'committed\\n' > same.txt && "
+           "git add . && git commit -q -m base && " +
+               c.setup,
+           repo.path());
+        const DiscardResult result = discard_working_tree_files(repo.str(), c.targets);
+        EXPECT_EQ(failures(result), c.failures) << c.name;
+        EXPECT_EQ(result.succeeded.size() + result.failed.size(), c.targets.size()) << c.name;
+        EXPECT_EQ(status(repo), c.status_after) << c.name;
+        for (const auto& [path, content] : c.files)
+            EXPECT_EQ(read(repo.path() / path), content) << c.name << ": " << path;
+    }
+}
+
+TEST(DiscardTest, AChangedSubmoduleIsRefusedAndItsFilesAreNotTouched) {
+    TempDir upstream, repo;
+    sh("git init -q . && echo 1 > s.txt && git add . && git commit -q -m one && "
+       "echo 2 > s.txt && git commit -q -am two",
+       upstream.path());
+    sh("git init -q . && git -c protocol.file.allow=always submodule add -q '" + upstream.str() +
+           "' sub && git commit -q -m base && git -C sub checkout -q HEAD~1 && "
+           "echo mine > sub/untracked.txt",
+       repo.path());
+    const std::string checked_out = sh("git -C sub rev-parse HEAD", repo.path());
+
+    const DiscardResult result =
+        discard_working_tree_files(repo.str(), {{"sub", false}, {"sub", true}});
+    EXPECT_TRUE(result.succeeded.empty());
+    EXPECT_EQ(failures(result),
+              refused("sub", "Not discarded: sub is a submodule; update it with git") +
+                  refused("sub", "Not deleted: git tracks sub"));
+    EXPECT_EQ(sh("git -C sub rev-parse HEAD", repo.path()), checked_out);
+    EXPECT_EQ(read(repo.path() / "sub" / "untracked.txt"), "mine\n");
+    EXPECT_EQ(read(repo.path() / "sub" / "s.txt"), "1\n");
+}
+
+// A stale listing: "docs" was an untracked file, then another branch made it a folder of
+// tracked files. Only what git tracks nothing in is deleted as untracked.
+TEST(DiscardTest, AnUntrackedTargetUnderWhichGitTracksAnythingIsNotDeleted) {
+    TempDir repo;
+    sh("git init -q . && echo '*.log' > .gitignore && echo a > a.txt && git add . && "
+       "git commit -q -m base && git checkout -q -b other && mkdir docs && echo g > docs/guide.md "
+       "&& git add docs && git commit -q -m docs && git checkout -q - && echo stale > docs",
+       repo.path());
+    auto listed = get_working_tree_diff(repo.str());
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->files.size(), 1u);
+    EXPECT_EQ(listed->files[0].path, "docs");
+    EXPECT_EQ(listed->files[0].status, "untracked");
+    sh("rm docs && git checkout -q other && echo edit >> docs/guide.md && echo n > docs/new.md && "
+       "echo l > docs/build.log && echo edit >> a.txt && mkdir -p fresh/deep && "
+       "echo f > fresh/deep/f.txt && echo l > fresh/build.log",
+       repo.path());
+
+    const DiscardResult result = discard_working_tree_files(
+        repo.str(), {{"docs", true}, {"a.txt", true}, {"./docs/", true}, {"fresh", true}});
+    EXPECT_EQ(result.succeeded, std::vector<std::string>{"fresh"});
+    EXPECT_EQ(failures(result), refused("docs", "Not deleted: git tracks files in docs") +
+                                    refused("a.txt", "Not deleted: git tracks a.txt") +
+                                    refused("./docs/", "Not deleted: git tracks files in ./docs/"));
+    EXPECT_EQ(read(repo.path() / "docs" / "guide.md"), "g\nedit\n");
+    EXPECT_EQ(read(repo.path() / "docs" / "new.md"), "n\n");
+    EXPECT_EQ(read(repo.path() / "docs" / "build.log"), "l\n");
+    EXPECT_EQ(read(repo.path() / "a.txt"), "a\nedit\n");
+    EXPECT_FALSE(fs::exists(repo.path() / "fresh"));
+}
+
+// Listed names are read lossily: a deleted index name that is not UTF-8 reads as a file whose
+// name really holds U+FFFD, and restoring that would throw away the other file's edits.
+TEST(DiscardTest, ARestoreNeverActsOnALookAlikeOfANameNotUtf8) {
+    TempDir repo;
+    const std::string look_alike = "x\xEF\xBF\xBD.txt";
+    write_file(repo.path() / "x\xFE.txt", "not UTF-8\n");
+    write_file(repo.path() / look_alike, "real\n");
+    sh("git init -q . && git add . && git commit -q -m base && rm \"$(printf 'x\\376.txt')\"",
+       repo.path());
+    write_file(repo.path() / look_alike, "edited\n");
+
+    const DiscardResult result = discard_working_tree_files(repo.str(), {{look_alike, false}});
+    EXPECT_EQ(failures(result), refused(look_alike, "File name is not valid UTF-8: " + look_alike));
+    EXPECT_EQ(read(repo.path() / look_alike), "edited\n");
+    EXPECT_FALSE(fs::exists(repo.path() / "x\xFE.txt"));
+}
+
+// Success means done: a target git still lists as changed after the discard has failed.
+TEST(DiscardTest, WhatGitStillListsAsChangedHasFailed) {
+    TempDir repo;
+    // A smudge filter writes every restored file in capitals, which git then sees as an edit.
+    sh("git init -q . && echo abc > a.txt && echo b > b.txt && git add . && "
+       "git commit -q -m base && git config filter.upper.smudge 'tr a-z A-Z' && "
+       "git config filter.upper.clean cat && echo 'a.txt filter=upper' > .git/info/attributes "
+       "&& echo edit >> a.txt && echo edit >> b.txt && echo u > untracked.txt",
+       repo.path());
+    // A removal that claims success but leaves the file.
+    const FileRemover keep_all = [](const std::string&, const std::string&) {
+        return Removal{Removal::Outcome::Removed, ""};
+    };
+    const DiscardResult result = discard_working_tree_files(
+        repo.str(), {{"a.txt", false}, {"b.txt", false}, {"untracked.txt", true}}, keep_all);
+    EXPECT_EQ(result.succeeded, std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(failures(result),
+              refused("a.txt", "Git still lists a.txt as changed (.M)") +
+                  refused("untracked.txt", "Git still lists untracked.txt as untracked"));
+    EXPECT_EQ(status(repo), " M a.txt\n?? untracked.txt\n");
 }

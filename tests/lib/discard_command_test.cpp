@@ -71,3 +71,39 @@ TEST(DiscardCommandTest, PairsAndExtraMembersAreRead) {
               R"(\"File path cannot be empty\", stderr: \"\" }"}]})");
     EXPECT_FALSE(std::filesystem::exists(repo.path() / "a"));
 }
+
+// A path listed twice, a rename, a submodule and a folder git tracks files in, in one request:
+// only the rename is discarded, and the reply says why each of the others was not.
+TEST(DiscardCommandTest, OnlyWhatIsDiscardedAsListedSucceeds) {
+    TempDir upstream, repo;
+    using ostrel::testing::sh;
+    sh("git init -q . && echo 1 > s.txt && git add . && git commit -q -m one && "
+       "echo 2 > s.txt && git commit -q -am two",
+       upstream.path());
+    sh("git init -q . && echo a > a.txt && echo committed > same.txt && mkdir docs && "
+       "echo g > docs/guide.md && git -c protocol.file.allow=always submodule add -q '" +
+           upstream.str() +
+           "' sub && git add . && git commit -q -m base && git -C sub checkout -q HEAD~1 && "
+           "git rm -q --cached same.txt && echo mine > same.txt && git mv a.txt b.txt && "
+           "echo edit >> b.txt && echo edit >> docs/guide.md",
+       repo.path());
+    Reply reply = discard(R"({"targetPath":")" + repo.str() +
+                          R"(","targets":[["same.txt",false],["b.txt",false],["sub",false],)"
+                          R"(["docs",true]]})");
+    EXPECT_TRUE(reply.ok);
+    const auto refused = [](const std::string& path, const std::string& message) {
+        return nlohmann::ordered_json{
+            {"path", path}, {"error", "ExecError { message: \"" + message + "\", stderr: \"\" }"}};
+    };
+    EXPECT_EQ(reply.value.dump(),
+              (nlohmann::ordered_json{
+                   {"succeeded", {"b.txt"}},
+                   {"failed",
+                    {refused("same.txt", "Not restored: an untracked file is in the way: same.txt"),
+                     refused("sub", "Not discarded: sub is a submodule; update it with git"),
+                     refused("docs", "Not deleted: git tracks files in docs")}}})
+                  .dump());
+    EXPECT_EQ(sh("git status --porcelain", repo.path()),
+              " M docs/guide.md\nD  same.txt\n M sub\n?? same.txt\n");
+    EXPECT_EQ(sh("cat a.txt same.txt docs/guide.md", repo.path()), "a\nmine\ng\nedit\n");
+}
