@@ -10,9 +10,9 @@ const git = (world, cwd, ...args) =>
   execFileSync("git", args, { cwd, env: world.env, encoding: "utf8", stdio: ["pipe", "pipe", "pipe"] }).trim();
 
 // A fast-import stream: `count` commits on main, a side branch of three commits merged back
-// at every 40th commit from the 30th (so the newest of 230 is a merge), a tag every 50 and the
-// tag `latest` on the newest. One git process writes them all.
-function historyStream(count) {
+// at every 40th commit from the 30th (so the newest of 230 is a merge) unless `merges` is off,
+// a tag every 50 and the tag `latest` on the newest. One git process writes them all.
+function historyStream(count, { merges = true, label = "change" } = {}) {
   const lines = [];
   let time = 1_700_000_000;
   const commit = (ref, mark, message, from, merge) => {
@@ -27,7 +27,7 @@ function historyStream(count) {
   let mark = 0;
   let tip = 0;
   for (let i = 1; i <= count; i++) {
-    if (i % 40 === 30) {
+    if (merges && i % 40 === 30) {
       let side = tip;
       for (let s = 1; s <= 3; s++) {
         commit(`refs/heads/side-${i}`, ++mark, `side ${i}.${s}`, side);
@@ -36,7 +36,7 @@ function historyStream(count) {
       commit("refs/heads/main", ++mark, `merge side ${i}`, tip, side);
       lines.push(`reset refs/heads/side-${i}`, "from 0000000000000000000000000000000000000000", "");
     } else {
-      commit("refs/heads/main", ++mark, `change ${i}`, tip || undefined);
+      commit("refs/heads/main", ++mark, `${label} ${i}`, tip || undefined);
     }
     tip = mark;
     if (i % 50 === 0)
@@ -46,17 +46,27 @@ function historyStream(count) {
   return lines.join("\n") + "\n";
 }
 
+// The repository `name` under the ghq root of `world`, made from a fast-import stream; its path.
+function importRepository(world, name, stream) {
+  const repo = join(world.ghqRoot, "example.com/fenmarsh", name);
+  mkdirSync(repo, { recursive: true });
+  git(world, repo, "init", "-q", "-b", "main");
+  execFileSync("git", ["fast-import", "--quiet"], { cwd: repo, env: world.env, input: stream });
+  git(world, repo, "reset", "-q", "--hard", "main");
+  return repo;
+}
+
+// A straight line of `count` commits on main, "<name> 1" to "<name> <count>"; its path.
+export const addLinearRepository = (world, name, count) =>
+  importRepository(world, name, historyStream(count, { merges: false, label: name }));
+
 export function makeHistoryWorld({ commits = 230 } = {}) {
   const world = makeWorld();
   const remote = join(world.base, "remote.git");
-  const repo = join(world.ghqRoot, "example.com/fenmarsh/gamma");
   const other = join(world.base, "other-clone");
   git(world, world.base, "init", "-q", "--bare", "-b", "main", remote);
 
-  mkdirSync(repo, { recursive: true });
-  git(world, repo, "init", "-q", "-b", "main");
-  execFileSync("git", ["fast-import", "--quiet"], { cwd: repo, env: world.env, input: historyStream(commits) });
-  git(world, repo, "reset", "-q", "--hard", "main");
+  const repo = importRepository(world, "gamma", historyStream(commits));
   git(world, repo, "remote", "add", "origin", remote);
   git(world, repo, "branch", "topic", "main~5");
   git(world, repo, "push", "-q", "-u", "origin", "main", "topic", "--tags");

@@ -5,9 +5,9 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
+import { commitsTitle, openRepository, scrollCommitsToEnd } from "../support/history-page.mjs";
 import { makeHistoryWorld } from "../support/history-world.mjs";
 import {
-  buttonNamed,
   click,
   drivenProgram,
   find,
@@ -22,11 +22,6 @@ import {
 
 const GRAPH_KEY = "ostrel_show_commit_graph";
 
-async function openRepository(driver, name) {
-  await (await waitFor(driver, buttonNamed(name))).click();
-  await waitFor(driver, By.xpath(`//h1[text()=${xpathText(name)}]`));
-}
-
 // Selects a commit row and waits for its detail, so that a screenshot shows the pane filled.
 async function selectCommit(driver, index) {
   const message = await find(driver, By.css(`[data-index="${index}"] span.truncate`));
@@ -34,15 +29,6 @@ async function selectCommit(driver, index) {
   await message.click();
   await waitFor(driver, By.xpath(`//h3[text()=${xpathText(text)}]`));
 }
-
-const commitsTitle = (driver, count, label = "Commits") =>
-  waitFor(driver, By.xpath(`//h2[normalize-space(.)=${xpathText(`${label} (${count})`)}]`), 20000);
-
-// Scrolls the commit list to its end, as the scroll bar or the wheel would.
-const scrollCommitsToEnd = (driver) =>
-  driver.executeScript(`
-    const viewport = document.querySelector('[role="list"]').closest('[data-slot="scroll-area-viewport"]');
-    viewport.scrollTop = viewport.scrollHeight;`);
 
 const graphColumnShown = (driver) =>
   driver.executeScript(`

@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event'
 import { describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/test/fake-bridge'
 import { fakeSystemDarkMode } from '@/test/fake-media-query'
+import { preloadLaterScreens } from '@/test/preload-later-screens'
 import { AppRoot } from './app-root'
 
 const repos = [
@@ -15,6 +16,8 @@ function quietConsole() {
 }
 
 describe('AppRoot', () => {
+  preloadLaterScreens()
+
   it('lists the repositories when both tools are there, and shows the one selected', async () => {
     fakeSystemDarkMode(false)
     fakeBridge({ check_requirements: () => true, list_repositories: () => repos })

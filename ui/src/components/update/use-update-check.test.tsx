@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { AppRoot } from '@/components/app/app-root'
 import { fakeBridge } from '@/test/fake-bridge'
 import { fakeSystemDarkMode } from '@/test/fake-media-query'
+import { preloadLaterScreens } from '@/test/preload-later-screens'
 import type { UpdateOffer } from './update-offer'
 
 const offer: UpdateOffer = {
@@ -26,6 +27,8 @@ function tools(present: boolean) {
 }
 
 describe('the update check in the application layout', () => {
+  preloadLaterScreens()
+
   it('shows the offer in the main frame; Later releases it for the rest of the page', async () => {
     fakeSystemDarkMode(false)
     const bridge = fakeBridge({
