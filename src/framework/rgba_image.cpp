@@ -5,19 +5,71 @@
 
 namespace ostrel::framework {
 
-std::optional<RgbaImage> decode_png(std::string_view bytes) {
+namespace {
+
+struct PngSize {
+    std::int64_t width;
+    std::int64_t height;
+};
+
+std::uint32_t big_endian_at(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+// The size in the header chunk, which a PNG file must begin with; absent when it does not.
+std::optional<PngSize> png_header_size(std::string_view bytes) {
+    constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+    constexpr std::size_t header_length = 13;
+    if (bytes.size() < 33 || !bytes.starts_with(signature) ||
+        big_endian_at(bytes, 8) != header_length || bytes.substr(12, 4) != "IHDR")
+        return std::nullopt;
+    return PngSize{big_endian_at(bytes, 16), big_endian_at(bytes, 20)};
+}
+
+std::string size_text(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " × " + std::to_string(height) + " pixels";
+}
+
+std::optional<RgbaImage> refused(std::string* refusal, std::string text) {
+    if (refusal)
+        *refusal = std::move(text);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> image_size_refusal(std::int64_t width, std::int64_t height) {
+    if (width > kMaxImageSide || height > kMaxImageSide)
+        return "over the limit of " + std::to_string(kMaxImageSide) + " pixels a side";
+    // Both sides are within the limit here, so the product cannot overflow.
+    if (width > 0 && height > 0 && width * height * 4 > kMaxImageBytes)
+        return "over the limit of " + std::to_string(kMaxImageBytes >> 20) + " MiB of pixels (" +
+               std::to_string(kMaxImageBytes / 4) + " pixels)";
+    return std::nullopt;
+}
+
+std::optional<RgbaImage> decode_png(std::string_view bytes, std::string* refusal) {
+    const std::string not_png = "is not a whole PNG image";
+    const auto size = png_header_size(bytes);
+    if (!size)
+        return refused(refusal, not_png);
+    if (auto over = image_size_refusal(size->width, size->height))
+        return refused(refusal,
+                       "is a PNG image of " + size_text(size->width, size->height) + ", " + *over);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        return std::nullopt;
-    }
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+        return refused(refusal, not_png);
     png.format = PNG_FORMAT_RGBA;
     RgbaImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
     image.rgba.resize(PNG_IMAGE_SIZE(png));
     // Fails on a cut-off or damaged file rather than filling in what is missing.
     if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
         png_image_free(&png);
-        return std::nullopt;
+        return refused(refusal, not_png);
     }
     return image;
 }

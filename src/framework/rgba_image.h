@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +22,20 @@ struct RgbaImage {
     }
 };
 
-// Decodes a PNG file held in memory; absent when the bytes are not a whole PNG image.
-std::optional<RgbaImage> decode_png(std::string_view bytes);
+// The largest image made or decoded: a side of at most 16384 pixels and at most 16 MiB of
+// pixels (4,194,304 at 4 bytes, e.g. 2048 × 2048), so that no call holds or converts more.
+inline constexpr std::int64_t kMaxImageSide = 16384;
+inline constexpr std::int64_t kMaxImageBytes = std::int64_t{16} << 20;
+
+// Why an image of this size is refused ("over the limit of ..."); nothing when it is within
+// the limits or not a size at all (a side under 1 is left to whoever reads the image).
+std::optional<std::string> image_size_refusal(std::int64_t width, std::int64_t height);
+
+// Decodes a PNG file held in memory; absent when the bytes are not a whole PNG image or the
+// image is over the limits, and then `refusal`, when given, says which ("is not a whole PNG
+// image", "is a PNG image of W × H pixels, over the limit of ..."). The size is read from the
+// header and refused before anything is decoded or allocated.
+std::optional<RgbaImage> decode_png(std::string_view bytes, std::string* refusal = nullptr);
 
 // The pixels of a loaded image, an alpha channel added when it has none.
 RgbaImage rgba_from_pixbuf(GdkPixbuf* pixbuf);

@@ -1,10 +1,7 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "framework/app.h"
 #include "framework/plugins/builtin_plugins.h"
 #include "framework/plugins/command_plugin.h"
+#include "framework/plugins/image_input.h"
 #include "framework/plugins/image_resource.h"
 #include "framework/plugins/page_resources.h"
 
@@ -13,10 +10,6 @@ namespace ostrel::framework {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Larger files are not taken as icons.
-constexpr std::size_t kMaxImageFile = 64u << 20;
-constexpr std::int64_t kMaxSide = 16384;
 
 std::vector<std::uint8_t> bytes_arg(const PluginArgs& args, std::string_view key) {
     const nlohmann::json& value = args.value(key);
@@ -33,31 +26,6 @@ std::vector<std::uint8_t> bytes_arg(const PluginArgs& args, std::string_view key
     return bytes;
 }
 
-// A regular file only: a pipe or device named by the page must not stall the main thread.
-std::string read_image_file(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw CommandFailure("cannot read the image file " + path);
-    struct stat info {};
-    std::string bytes;
-    bool whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                 static_cast<std::uint64_t>(info.st_size) <= kMaxImageFile;
-    if (whole) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (whole && done < bytes.size()) {
-            const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-            whole = got > 0;
-            done += whole ? static_cast<std::size_t>(got) : 0;
-        }
-    }
-    close(fd);
-    if (!whole)
-        throw CommandFailure("the image file " + path +
-                             " is not a readable regular file of at most 64 MiB");
-    return bytes;
-}
-
 std::shared_ptr<ImageResource> image_of(App& app, const PluginArgs& args) {
     const std::uint32_t rid = args.rid("rid");
     auto image = page_resources(app).get<ImageResource>(rid);
@@ -70,23 +38,19 @@ Json added(App& app, RgbaImage image) {
     return Json(page_resources(app).add(std::make_shared<ImageResource>(std::move(image))));
 }
 
-RgbaImage decoded(std::string_view bytes, const std::string& what) {
-    auto image = decode_png(bytes);
-    if (!image)
-        throw CommandFailure(what + " is not a whole PNG image");
-    return std::move(*image);
-}
-
 class ImagePlugin final : public CommandPlugin {
   public:
     ImagePlugin() : CommandPlugin("image") {
         command("new", [](App& app, const Call&, const PluginArgs& args) {
             RgbaImage image;
             const std::int64_t width = args.integer("width"), height = args.integer("height");
-            if (width < 1 || width > kMaxSide)
+            if (width < 1 || width > kMaxImageSide)
                 throw args.invalid("width", "expected 1 to 16384 pixels");
-            if (height < 1 || height > kMaxSide)
+            if (height < 1 || height > kMaxImageSide)
                 throw args.invalid("height", "expected 1 to 16384 pixels");
+            if (auto over = image_size_refusal(width, height))
+                throw args.invalid("height", "an image of " + std::to_string(width) + " × " +
+                                                 std::to_string(height) + " pixels is " + *over);
             image.width = static_cast<int>(width);
             image.height = static_cast<int>(height);
             image.rgba = bytes_arg(args, "rgba");
@@ -98,15 +62,15 @@ class ImagePlugin final : public CommandPlugin {
         });
         command("from_bytes", [](App& app, const Call&, const PluginArgs& args) {
             const std::vector<std::uint8_t> bytes = bytes_arg(args, "bytes");
-            return added(app, decoded({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                                      "the data"));
+            return added(app,
+                         image_from_png({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                        "the data"));
         });
         command("from_path", [](App& app, const Call&, const PluginArgs& args) {
             const std::string path = args.text("path");
             if (path.find('\0') != std::string::npos)
                 throw args.invalid("path", "a path holds no NUL character");
-            const std::string bytes = read_image_file(path);
-            return added(app, decoded(bytes, "the file " + path));
+            return added(app, image_from_png_file(path));
         });
         command("rgba", [](App& app, const Call&, const PluginArgs& args) {
             return Json(image_of(app, args)->image.rgba);

@@ -1,0 +1,162 @@
+// The image commands' reading of PNG data and files: hostile headers are refused from the
+// header alone, quickly and before the pixels are allocated; real images still decode.
+#include "framework/plugins/image_input.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+
+#include "framework/plugins/plugin_args.h"
+#include "support/test_env.h"
+
+using namespace ostrel::framework;
+
+namespace {
+
+std::string big_endian(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string chunk(std::string_view type, std::string_view data) {
+    std::string body = std::string(type) + std::string(data);
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return big_endian(static_cast<std::uint32_t>(data.size())) + body +
+           big_endian(static_cast<std::uint32_t>(crc));
+}
+
+std::string deflated(std::string_view raw) {
+    uLongf size = compressBound(raw.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(raw.data()), raw.size(), Z_BEST_SPEED);
+    out.resize(size);
+    return out;
+}
+
+// A PNG file of one IDAT chunk holding `idat` as it is (already compressed).
+std::string png_file(std::uint32_t width, std::uint32_t height, std::string_view idat,
+                     char bit_depth = 8, char color_type = 6) {
+    const std::string header =
+        big_endian(width) + big_endian(height) + bit_depth + color_type + std::string(3, '\0');
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) +
+           chunk("IEND", "");
+}
+
+// The raw rows of an image whose every pixel is `pixel`, each row unfiltered; `extra` after.
+std::string rows_of(std::uint32_t width, std::uint32_t height, std::string_view pixel) {
+    std::string row(1, '\0');
+    for (std::uint32_t x = 0; x < width; ++x)
+        row += pixel;
+    std::string raw;
+    raw.reserve(row.size() * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        raw += row;
+    return raw;
+}
+
+// A whole RGBA image, 8 bits a channel, every pixel `pixel`.
+std::string rgba_png(std::uint32_t width, std::uint32_t height, std::string_view pixel) {
+    return png_file(width, height, deflated(rows_of(width, height, pixel)));
+}
+
+// A header with the first bytes of a compressed stream: what a hostile page sends.
+std::string header_only(std::uint32_t width, std::uint32_t height) {
+    return png_file(width, height, deflated(std::string(1 << 16, '\0')).substr(0, 17));
+}
+
+struct Outcome {
+    std::string refusal;  // empty when the image decoded
+    RgbaImage image;
+    double seconds = 0;
+};
+
+template <class Read>
+Outcome timed(Read read) {
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        outcome.image = read();
+    } catch (const CommandFailure& e) {
+        outcome.refusal = e.what();
+    }
+    outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return outcome;
+}
+
+}  // namespace
+
+TEST(ImageInputTest, HostileImagesAreRefusedFromTheirHeaderByDataAndByFile) {
+    const std::string sides = "over the limit of 16384 pixels a side";
+    const std::string pixels = "over the limit of 16 MiB of pixels (4194304 pixels)";
+    const std::string not_png = "is not a whole PNG image";
+    const std::string small = rgba_png(3, 2, "\x01\x02\x03\x04");
+    const std::string bomb = header_only(32768, 32767);
+    ASSERT_EQ(bomb.size(), 74u);
+    // [what, bytes, refusal after "the data " or "the file <path> "]
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"74 bytes claiming 32768 × 32767", bomb,
+         "is a PNG image of 32768 × 32767 pixels, " + sides},
+        {"a width over the limit", header_only(16385, 1),
+         "is a PNG image of 16385 × 1 pixels, " + sides},
+        {"a height over the limit", header_only(1, 16385),
+         "is a PNG image of 1 × 16385 pixels, " + sides},
+        {"16384 × 16384, 1 GiB of pixels", header_only(16384, 16384),
+         "is a PNG image of 16384 × 16384 pixels, " + pixels},
+        {"one pixel over the buffer cap", header_only(2049, 2048),
+         "is a PNG image of 2049 × 2048 pixels, " + pixels},
+        {"a header cut off before its size", small.substr(0, 20), not_png},
+        {"a header cut off after its size", small.substr(0, 30), not_png},
+        {"not a PNG", "GIF89a\x01\0\x01\0\0\0\0;", not_png},
+        {"no bytes", "", not_png},
+        {"a header within the limits, pixels cut off", header_only(64, 64), not_png},
+    };
+    const ostrel::testing::TempDir dir;
+    for (const auto& [what, bytes, refusal] : cases) {
+        const Outcome by_data = timed([&] { return image_from_png(bytes, "the data"); });
+        EXPECT_EQ(by_data.refusal, "the data " + refusal) << what;
+        EXPECT_LT(by_data.seconds, 1.0) << what;
+
+        const std::string path = (dir.path() / "image.png").string();
+        ostrel::testing::write_file(path, bytes);
+        const Outcome by_file = timed([&] { return image_from_png_file(path); });
+        EXPECT_EQ(by_file.refusal, "the file " + path + " " + refusal) << what;
+        EXPECT_LT(by_file.seconds, 1.0) << what;
+    }
+}
+
+TEST(ImageInputTest, ImagesWithinTheLimitsDecodeInBoundedTime) {
+    const ostrel::testing::TempDir dir;
+    const std::string pixel("\x10\x20\x30\x40");
+    // The largest allowed image in the slowest format to convert (16 bits a channel), and a
+    // small one whose data goes on with 64 MiB of compressed zeros: neither holds on for long.
+    const std::string largest = png_file(2048, 2048, deflated(rows_of(2048, 2048, "abcdefgh")), 16);
+    const std::string flood =
+        png_file(16, 16, deflated(rows_of(16, 16, pixel) + std::string(64 << 20, '\0')));
+    // [what, bytes, width, height, the pixel every pixel is, when known]
+    const std::tuple<std::string, std::string, int, int, std::string> cases[] = {
+        {"a small image", rgba_png(3, 2, pixel), 3, 2, pixel},
+        {"the largest allowed", largest, 2048, 2048, ""},
+        {"a small image, then a flood of data", flood, 16, 16, pixel},
+    };
+    for (const auto& [what, bytes, width, height, every] : cases) {
+        const std::string path = (dir.path() / "image.png").string();
+        ostrel::testing::write_file(path, bytes);
+        for (const Outcome& read : {timed([&] { return image_from_png(bytes, "the data"); }),
+                                    timed([&] { return image_from_png_file(path); })}) {
+            ASSERT_EQ(read.refusal, "") << what;
+            EXPECT_EQ(read.image.width, width) << what;
+            EXPECT_EQ(read.image.height, height) << what;
+            ASSERT_TRUE(read.image.well_formed()) << what;
+            if (!every.empty()) {  // one row of every pixel, its filter byte left out
+                const std::string pixels = rows_of(width * height, 1, every).substr(1);
+                EXPECT_EQ(std::string(read.image.rgba.begin(), read.image.rgba.end()), pixels)
+                    << what;
+            }
+            EXPECT_LT(read.seconds, 5.0) << what;
+        }
+    }
+}
