@@ -87,17 +87,31 @@ Outcome timed(Read read) {
     return outcome;
 }
 
+struct Case {
+    std::string what;
+    std::string bytes;
+    std::string refusal;  // after "the data " or "the file <path> "; empty: it decodes
+    int width = 0, height = 0;
+    std::string every_pixel = {};  // when it decodes and this is known
+};
+
 }  // namespace
 
-TEST(ImageInputTest, HostileImagesAreRefusedFromTheirHeaderByDataAndByFile) {
+// From the data and from a file: the plugin's from_bytes and from_path.
+TEST(ImageInputTest, HostileImagesAreRefusedFromTheirHeaderAndRealOnesDecodeInBoundedTime) {
     const std::string sides = "over the limit of 16384 pixels a side";
     const std::string pixels = "over the limit of 16 MiB of pixels (4194304 pixels)";
     const std::string not_png = "is not a whole PNG image";
-    const std::string small = rgba_png(3, 2, "\x01\x02\x03\x04");
+    const std::string pixel("\x10\x20\x30\x40");
+    const std::string small = rgba_png(3, 2, pixel);
     const std::string bomb = header_only(32768, 32767);
     ASSERT_EQ(bomb.size(), 74u);
-    // [what, bytes, refusal after "the data " or "the file <path> "]
-    const std::tuple<std::string, std::string, std::string> cases[] = {
+    // The largest allowed image in the slowest format to convert (16 bits a channel), and a
+    // small one whose data goes on with 64 MiB of compressed zeros.
+    const std::string largest = png_file(2048, 2048, deflated(rows_of(2048, 2048, "abcdefgh")), 16);
+    const std::string flood =
+        png_file(16, 16, deflated(rows_of(16, 16, pixel) + std::string(64 << 20, '\0')));
+    const Case cases[] = {
         {"74 bytes claiming 32768 × 32767", bomb,
          "is a PNG image of 32768 × 32767 pixels, " + sides},
         {"a width over the limit", header_only(16385, 1),
@@ -110,53 +124,36 @@ TEST(ImageInputTest, HostileImagesAreRefusedFromTheirHeaderByDataAndByFile) {
          "is a PNG image of 2049 × 2048 pixels, " + pixels},
         {"a header cut off before its size", small.substr(0, 20), not_png},
         {"a header cut off after its size", small.substr(0, 30), not_png},
-        {"not a PNG", "GIF89a\x01\0\x01\0\0\0\0;", not_png},
+        {"not a PNG", "GIF89a, then more", not_png},
         {"no bytes", "", not_png},
         {"a header within the limits, pixels cut off", header_only(64, 64), not_png},
+        {"a small image", small, "", 3, 2, pixel},
+        {"the largest allowed", largest, "", 2048, 2048},
+        {"a small image, then a flood of data", flood, "", 16, 16, pixel},
     };
     const ostrel::testing::TempDir dir;
-    for (const auto& [what, bytes, refusal] : cases) {
-        const Outcome by_data = timed([&] { return image_from_png(bytes, "the data"); });
-        EXPECT_EQ(by_data.refusal, "the data " + refusal) << what;
-        EXPECT_LT(by_data.seconds, 1.0) << what;
-
-        const std::string path = (dir.path() / "image.png").string();
-        ostrel::testing::write_file(path, bytes);
-        const Outcome by_file = timed([&] { return image_from_png_file(path); });
-        EXPECT_EQ(by_file.refusal, "the file " + path + " " + refusal) << what;
-        EXPECT_LT(by_file.seconds, 1.0) << what;
-    }
-}
-
-TEST(ImageInputTest, ImagesWithinTheLimitsDecodeInBoundedTime) {
-    const ostrel::testing::TempDir dir;
-    const std::string pixel("\x10\x20\x30\x40");
-    // The largest allowed image in the slowest format to convert (16 bits a channel), and a
-    // small one whose data goes on with 64 MiB of compressed zeros: neither holds on for long.
-    const std::string largest = png_file(2048, 2048, deflated(rows_of(2048, 2048, "abcdefgh")), 16);
-    const std::string flood =
-        png_file(16, 16, deflated(rows_of(16, 16, pixel) + std::string(64 << 20, '\0')));
-    // [what, bytes, width, height, the pixel every pixel is, when known]
-    const std::tuple<std::string, std::string, int, int, std::string> cases[] = {
-        {"a small image", rgba_png(3, 2, pixel), 3, 2, pixel},
-        {"the largest allowed", largest, 2048, 2048, ""},
-        {"a small image, then a flood of data", flood, 16, 16, pixel},
-    };
-    for (const auto& [what, bytes, width, height, every] : cases) {
-        const std::string path = (dir.path() / "image.png").string();
-        ostrel::testing::write_file(path, bytes);
-        for (const Outcome& read : {timed([&] { return image_from_png(bytes, "the data"); }),
-                                    timed([&] { return image_from_png_file(path); })}) {
-            ASSERT_EQ(read.refusal, "") << what;
-            EXPECT_EQ(read.image.width, width) << what;
-            EXPECT_EQ(read.image.height, height) << what;
-            ASSERT_TRUE(read.image.well_formed()) << what;
-            if (!every.empty()) {  // one row of every pixel, its filter byte left out
-                const std::string pixels = rows_of(width * height, 1, every).substr(1);
-                EXPECT_EQ(std::string(read.image.rgba.begin(), read.image.rgba.end()), pixels)
-                    << what;
+    const std::string path = (dir.path() / "image.png").string();
+    for (const Case& c : cases) {
+        ostrel::testing::write_file(path, c.bytes);
+        const std::pair<std::string, Outcome> reads[] = {
+            {"the data ", timed([&] { return image_from_png(c.bytes, "the data"); })},
+            {"the file " + path + " ", timed([&] { return image_from_png_file(path); })},
+        };
+        for (const auto& [what, read] : reads) {
+            SCOPED_TRACE(what + c.what);
+            EXPECT_LT(read.seconds, 2.0);
+            if (!c.refusal.empty()) {
+                EXPECT_EQ(read.refusal, what + c.refusal);
+                continue;
             }
-            EXPECT_LT(read.seconds, 5.0) << what;
+            ASSERT_EQ(read.refusal, "");
+            EXPECT_EQ(read.image.width, c.width);
+            EXPECT_EQ(read.image.height, c.height);
+            ASSERT_TRUE(read.image.well_formed());
+            if (!c.every_pixel.empty()) {  // one row of every pixel, its filter byte left out
+                const std::string every = rows_of(c.width * c.height, 1, c.every_pixel).substr(1);
+                EXPECT_EQ(std::string(read.image.rgba.begin(), read.image.rgba.end()), every);
+            }
         }
     }
 }
