@@ -45,7 +45,7 @@ std::string png_file(std::uint32_t width, std::uint32_t height, std::string_view
            chunk("IEND", "");
 }
 
-// The raw rows of an image whose every pixel is `pixel`, each row unfiltered; `extra` after.
+// The raw rows of an image whose every pixel is `pixel`, each row unfiltered.
 std::string rows_of(std::uint32_t width, std::uint32_t height, std::string_view pixel) {
     std::string row(1, '\0');
     for (std::uint32_t x = 0; x < width; ++x)
