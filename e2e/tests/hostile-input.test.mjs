@@ -4,12 +4,13 @@
 // without a display or a private folder. Each gets its error and the program still answers.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmodSync, mkdirSync } from "node:fs";
+import { chmodSync, mkdirSync, writeFileSync } from "node:fs";
 import { request } from "node:http";
 import { connect as connectSocket } from "node:net";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { invoke, launch, makeWorld, startDriven, stop } from "../support/app.mjs";
+import { headerOnly, pngFile, rows } from "../support/png.mjs";
 
 // One HTTP exchange with the endpoint; the path goes out exactly as written.
 function http(port, method, path, body, headers = {}) {
@@ -110,6 +111,59 @@ describe("hostile input through the running program", () => {
       else assert.deepEqual(settled, expected, what);
       await stillAnswers(what);
     }
+  });
+
+  test("images whose header claims too much are refused at once", async () => {
+    // The call's own time, taken in the page.
+    const timed = (command, args) =>
+      app.driver.executeScript(`
+        const [command, args] = arguments;
+        const started = performance.now();
+        const took = () => performance.now() - started;
+        return window.__OSTREL__.invoke(command, args).then(
+          (value) => ({ value, ms: took() }), (error) => ({ error: String(error), ms: took() }));`,
+      command, args);
+    const sides = "over the limit of 16384 pixels a side";
+    const bomb = headerOnly(32768, 32767);
+    assert.equal(bomb.length, 74);
+    const bombFile = join(world.base, "bomb.png");
+    writeFileSync(bombFile, bomb);
+    // The largest allowed image, and in a file the same with a comment that makes it 1 MiB.
+    const largestRows = rows(1024, Buffer.alloc(1024 * 4, 0x40));
+    const largest = pngFile(1024, 1024, largestRows);
+    const comment = Buffer.concat([Buffer.from("Comment\0"), Buffer.alloc((1 << 20) - largest.length - 20, "x")]);
+    const largestFile = join(world.base, "largest.png");
+    writeFileSync(largestFile, pngFile(1024, 1024, largestRows, { extra: [["tEXt", comment]] }));
+    const made = {};
+    // [what, command, args, expected: a pattern of the rejection, or a check of the value]
+    const cases = [
+      ["from_bytes: 74 bytes claiming 32768 × 32767", "plugin:image|from_bytes", { bytes: [...bomb] },
+        new RegExp(`^the data is a PNG image of 32768 × 32767 pixels, ${sides}$`)],
+      ["from_path: the same 74 bytes", "plugin:image|from_path", { path: bombFile },
+        new RegExp(`^the file ${bombFile} is a PNG image of 32768 × 32767 pixels, ${sides}$`)],
+      ["from_bytes: a header claiming 16384 × 16384", "plugin:image|from_bytes", { bytes: [...headerOnly(16384, 16384)] },
+        /^the data is a PNG image of 16384 × 16384 pixels, over the limit of 4 MiB of pixels \(1048576 pixels\)$/],
+      ["new: 2048 × 2048", "plugin:image|new", { rgba: [], width: 2048, height: 2048 },
+        /^invalid args `height` for command `plugin:image\|new`: an image of 2048 × 2048 pixels is over the limit of 4 MiB/],
+      ["from_bytes: the largest allowed image", "plugin:image|from_bytes", { bytes: [...largest] },
+        (rid) => (made.bytes = rid)],
+      ["from_path: the same in a file of 1 MiB", "plugin:image|from_path", { path: largestFile }, (rid) => (made.path = rid)],
+      ["size of it", "plugin:image|size", () => ({ rid: made.path }),
+        (size) => assert.deepEqual(size, { width: 1024, height: 1024 })],
+      ["tray|new with it as the icon", "plugin:tray|new", () => ({ options: { id: "large-icon", icon: made.bytes } }),
+        ([rid]) => (made.tray = rid)],
+    ];
+    for (const [what, command, args, expected] of cases) {
+      const settled = await timed(command, typeof args === "function" ? args() : args);
+      assert.ok(settled.ms < 1000, `${what}: ${settled.ms} ms`);
+      if (expected instanceof RegExp) assert.match(settled.error ?? "", expected, `${what}: ${JSON.stringify(settled)}`);
+      else {
+        assert.equal(settled.error, undefined, what);
+        expected(settled.value);
+      }
+      await stillAnswers(what);
+    }
+    await invoke(app.driver, "plugin:resources|close", { rid: made.tray });
   });
 
   test("requests to the automation endpoint", async () => {
