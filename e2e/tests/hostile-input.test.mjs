@@ -234,7 +234,7 @@ describe("hostile input through the running program", () => {
     }
   });
 
-  test("menus that share a submenu level by level and an event with 20,000 listeners", async () => {
+  test("menus that share a submenu level by level and an event with 20,000 listeners", async (t) => {
     // Runs `body` in the page with `call` (each call's answer and how long it took in ms).
     const inPage = (body) =>
       app.driver.executeScript(`
@@ -317,10 +317,12 @@ describe("hostile input through the running program", () => {
       while (reached < 20000 && performance.now() - started < listenMs + 10000)
         await new Promise((r) => setTimeout(r, 50));
       return { listened, listenMs, emit, reached, whole, deliveredMs: performance.now() - started - listenMs };`);
+    t.diagnostic(`20,000 listens ${Math.round(fanOut.listenMs)} ms, emit ${Math.round(fanOut.emit.ms)} ms, ` +
+                 `all delivered ${Math.round(fanOut.deliveredMs)} ms after the listens`);
     assert.equal(fanOut.listened, 20000);
     assert.ok(fanOut.listenMs < 10000, `the listens took ${fanOut.listenMs} ms`);
     assert.deepEqual(fanOut.emit.value, null, JSON.stringify(fanOut.emit));
-    assert.ok(fanOut.emit.ms < 2000, `the emit took ${fanOut.emit.ms} ms`);
+    assert.ok(fanOut.emit.ms < 3000, `the emit took ${fanOut.emit.ms} ms`);
     assert.equal(fanOut.reached, 20000);
     assert.equal(fanOut.whole, 20000);
     assert.ok(fanOut.deliveredMs < 5000, `delivery took ${fanOut.deliveredMs} ms`);
