@@ -110,8 +110,12 @@
       const box = document.querySelector(`[data-file-path="${lastFile}"] [role="checkbox"]`);
       const boxBefore = box.dataset.state;
       result.tick = await timed(() => box.click(), () => box.dataset.state !== boxBefore);
-      selectAll.click();
-      if (state() === "checked") selectAll.click();
+      // Clear the selection for the next round; the box shows its state only after React's render.
+      for (let i = 0; i < 2 && state() !== "unchecked"; i++) {
+        const shown = state();
+        selectAll.click();
+        await until(() => state() !== shown, 120000, "the cleared selection");
+      }
     }
     viewport.scrollTop = 0;
     await settle();

@@ -288,6 +288,101 @@ describe("hostile input through the running program", () => {
     }
   });
 
+  test("menus that share a submenu level by level and an event with 20,000 listeners", async (t) => {
+    // Runs `body` in the page with `call` (each call's answer and how long it took in ms).
+    const inPage = (body) =>
+      app.driver.executeScript(`
+        const call = async (command, args) => {
+          const started = performance.now();
+          const settled = await window.__OSTREL__.invoke(command, args).then(
+            (value) => ({ value }), (e) => ({ error: String(e && e.message !== undefined ? e.message : e) }));
+          return { ...settled, ms: performance.now() - started };
+        };
+        const submenu = async (items) => (await call("plugin:menu|new", { kind: "Submenu", options: { items } })).value[0];
+        ${body}`);
+    const tooMany = /the menu would show more than 10000 items/;
+
+    // Bottom-up through `new`: each level lists the one below twice.
+    const bottomUp = await inPage(`
+      const answers = [];
+      let below = await submenu([]);
+      for (let level = 2; level <= 35; level++) {
+        const made = await call("plugin:menu|new", { kind: "Submenu", options: { items: [[below, "Submenu"], [below, "Submenu"]] } });
+        answers.push(made);
+        if (made.value) below = made.value[0];
+      }
+      return answers;`);
+    for (const [i, answer] of bottomUp.entries()) {
+      const level = i + 2;
+      assert.ok(answer.ms < 1000, `level ${level} took ${answer.ms} ms`);
+      if (level < 14) assert.ok(answer.value, `level ${level}: ${JSON.stringify(answer)}`);
+      else assert.match(answer.error ?? "", tooMany, `level ${level}`);
+    }
+
+    // Top-down through `append`, as each append sees an empty submenu: a Menu that holds 16
+    // levels (65,535 items when built) and one given 35 levels.
+    const topDown = await inPage(`
+      const chain = async (levels) => {
+        const made = [];
+        for (let level = 0; level < levels; level++) made.push(await submenu([]));
+        return made;
+      };
+      const grow = async (made) => {
+        for (let level = 0; level + 1 < made.length; level++) {
+          const next = [made[level + 1], "Submenu"];
+          const grown = await call("plugin:menu|append", { rid: made[level], kind: "Submenu", items: [next, next] });
+          if (grown.error) return grown;
+        }
+        return null;
+      };
+      const sixteen = await chain(16), deep = await chain(35);
+      const menu = (await call("plugin:menu|new", { kind: "Menu", options: { items: [[sixteen[0], "Submenu"]] } })).value[0];
+      const failed = (await grow(sixteen)) ?? (await grow(deep));
+      return {
+        failed,
+        windowMenu: await call("plugin:menu|set_as_window_menu", { rid: menu, kind: "Menu" }),
+        appMenu: await call("plugin:menu|set_as_app_menu", { rid: menu, kind: "Menu" }),
+        popup: await call("plugin:menu|popup", { rid: sixteen[0], kind: "Submenu" }),
+        newMenu: await call("plugin:menu|new", { kind: "Menu", options: { items: [[deep[0], "Submenu"]] } }),
+      };`);
+    assert.equal(topDown.failed, null);
+    for (const what of ["windowMenu", "appMenu", "popup", "newMenu"]) {
+      assert.match(topDown[what].error ?? "", tooMany, `${what}: ${JSON.stringify(topDown[what])}`);
+      assert.ok(topDown[what].ms < 1000, `${what} took ${topDown[what].ms} ms`);
+    }
+    await stillAnswers("the shared submenus");
+
+    // 20,000 listeners, one emit of 100 KB: every listener gets the payload within seconds.
+    const fanOut = await inPage(`
+      const text = "x".repeat(100 * 1024);
+      let reached = 0, whole = 0;
+      addEventListener("ostrel:event", (e) => {
+        if (e.detail.event !== "fan-out") return;
+        reached++;
+        if (e.detail.payload.text === text) whole++;
+      });
+      const started = performance.now();
+      const listens = [];
+      for (let handler = 0; handler < 20000; handler++)
+        listens.push(call("plugin:event|listen", { event: "fan-out", target: { kind: "Any" }, handler }));
+      const listened = (await Promise.all(listens)).filter((l) => Number.isInteger(l.value)).length;
+      const listenMs = performance.now() - started;
+      const emit = await call("plugin:event|emit", { event: "fan-out", payload: { text } });
+      while (reached < 20000 && performance.now() - started < listenMs + 10000)
+        await new Promise((r) => setTimeout(r, 50));
+      return { listened, listenMs, emit, reached, whole, deliveredMs: performance.now() - started - listenMs };`);
+    t.diagnostic(`20,000 listens ${Math.round(fanOut.listenMs)} ms, emit ${Math.round(fanOut.emit.ms)} ms, ` +
+                 `all delivered ${Math.round(fanOut.deliveredMs)} ms after the listens`);
+    assert.equal(fanOut.listened, 20000);
+    assert.ok(fanOut.listenMs < 10000, `the listens took ${fanOut.listenMs} ms`);
+    assert.deepEqual(fanOut.emit.value, null, JSON.stringify(fanOut.emit));
+    assert.ok(fanOut.emit.ms < 3000, `the emit took ${fanOut.emit.ms} ms`);
+    assert.equal(fanOut.reached, 20000);
+    assert.equal(fanOut.whole, 20000);
+    assert.ok(fanOut.deliveredMs < 5000, `delivery took ${fanOut.deliveredMs} ms`);
+    await stillAnswers("the event fan-out");
+  });
+
   test("a second start hands over without a display", async () => {
     const second = launch(world, { DISPLAY: "", WAYLAND_DISPLAY: "" });
     assert.deepEqual(await second.exited, { code: 0, signal: null }, second.output);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "framework/plugins/event_registry.h"
+#include "framework/plugins/event_script.h"
 
 using namespace ostrel::framework;
 using Kind = EventTarget::Kind;
@@ -17,6 +19,13 @@ std::vector<std::uint64_t> handlers_of(const EventRegistry& registry, const std:
     for (const EventListener& listener : registry.receivers(event, to))
         out.push_back(listener.handler);
     return out;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 
 }  // namespace
@@ -75,5 +84,34 @@ TEST(EventRegistryTest, NamesAndTargetsAreChecked) {
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), reason);
         }
+    }
+}
+
+TEST(EventRegistryTest, AnEmitWritesItsPayloadOncePerPage) {
+    const std::vector<EventListener> two{{1, "saved", {}, 7, "main"}, {2, "saved", {}, 8, "main"}};
+    const auto small = delivery_scripts(two, nlohmann::ordered_json{{"n", "\u00e9"}});
+    ASSERT_EQ(small.size(), 1u);
+    EXPECT_EQ(small[0].webview, "main");
+    EXPECT_EQ(small[0].script,
+              "(() => { const payload = {\"n\":\"\\u00e9\"}; for (const [event, id, handler] of "
+              "[[\"saved\",1,7],[\"saved\",2,8]]) window.dispatchEvent(new "
+              "CustomEvent(\"ostrel:event\", {detail: {event, id, handler, payload}})); })();");
+    EXPECT_TRUE(delivery_scripts({}, nullptr).empty());
+
+    // 20,000 listeners in one page and one in another, and a payload of 100 KB.
+    std::vector<EventListener> many;
+    for (std::uint32_t id = 1; id <= 20000; ++id)
+        many.push_back({id, "big", {}, id, "main"});
+    many.push_back({20001, "big", {}, 1, "other"});
+    const std::string marker = "payload-start:" + std::string(100 * 1024, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    const auto big = delivery_scripts(many, nlohmann::ordered_json{{"text", marker}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(big.size(), 2u);
+    EXPECT_EQ(big[0].webview, "main");
+    EXPECT_EQ(big[1].webview, "other");
+    for (const PageDelivery& page : big) {
+        EXPECT_EQ(occurrences(page.script, "payload-start:"), 1u) << page.webview;
+        EXPECT_LT(page.script.size(), marker.size() + 20001 * 32) << page.webview;
     }
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "framework/plugins/menu_model.h"
 
@@ -14,6 +19,25 @@ MenuEntry node(std::uint32_t rid, MenuKind kind) {
     made->kind = kind;
     made->id = std::to_string(rid);
     return {rid, made};
+}
+
+// `levels` submenus, each holding the next one twice, built top-down as a page can: each
+// insert sees an empty submenu. The first shows 2^levels - 2 items.
+std::vector<MenuEntry> doubling_chain(int levels) {
+    std::vector<MenuEntry> chain;
+    for (int level = 0; level < levels; ++level)
+        chain.push_back(node(100 + static_cast<std::uint32_t>(level), MenuKind::Submenu));
+    for (int level = 0; level + 1 < levels; ++level)
+        chain[level].node->insert(0, {chain[level + 1], chain[level + 1]});
+    return chain;
+}
+
+// A submenu of `count` items, twice: 2 * count + 2 items shown.
+std::vector<MenuEntry> shared_twice(std::uint32_t count) {
+    MenuEntry shared = node(2, MenuKind::Submenu);
+    for (std::uint32_t rid = 3; rid < count + 3; ++rid)
+        shared.node->items.push_back(node(rid, MenuKind::MenuItem));
+    return {shared, shared};
 }
 
 }  // namespace
@@ -59,4 +83,58 @@ TEST(MenuModelTest, KindsByName) {
     EXPECT_FALSE(menu_kind_from_name("menu"));
     EXPECT_TRUE(is_offered_predefined("Separator"));
     EXPECT_FALSE(is_offered_predefined("Services"));
+}
+
+TEST(MenuModelTest, SharedSubmenusAreCountedAsShownAndBoundedFast) {
+    const std::string over_limit = "the menu would show more than 10000 items";
+    // [what, the insert to try, the start of its error ("" when accepted)]
+    const std::vector<std::tuple<std::string, std::function<void()>, std::string>> cases = {
+        {"a menu given a 35-level doubling submenu",
+         [] { node(1, MenuKind::Menu).node->insert(0, {doubling_chain(35)[0]}); }, over_limit},
+        {"a 35-level doubling submenu made to hold itself",
+         [] {
+             const std::vector<MenuEntry> chain = doubling_chain(35);
+             chain[34].node->insert(0, {chain[0]});
+         },
+         "a menu cannot hold itself"},
+        {"a submenu grown under a shown menu that shares it",
+         [] {
+             const std::vector<MenuEntry> chain = doubling_chain(13);  // 8,190 items
+             MenuEntry bar = node(1, MenuKind::Menu);
+             bar.node->insert(0, {chain[0]});
+             // One item at the bottom shows 4,096 times in the bar.
+             chain[12].node->insert(0, {node(2, MenuKind::MenuItem)}, {bar.node.get()});
+         },
+         over_limit},
+        {"a menu sharing a submenu twice, just over the limit",
+         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(5000)); }, over_limit},
+        {"a menu sharing a submenu twice, at the limit",
+         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(4999)); }, ""},
+    };
+    for (const auto& [what, insert, error] : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string got;
+        try {
+            insert();
+        } catch (const std::invalid_argument& e) {
+            got = e.what();
+        }
+        EXPECT_EQ(got.substr(0, error.size()), error) << what << ": " << got;
+        EXPECT_EQ(error.empty(), got.empty()) << what << ": " << got;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << what;
+    }
+
+    const std::vector<MenuEntry> chain = doubling_chain(35);
+    EXPECT_EQ(chain[0].node->shown_item_count(), kMaxShownMenuItems + 1);
+    EXPECT_THROW(check_shown_item_count(*chain[0].node), std::invalid_argument);
+    EXPECT_FALSE(chain[0].node->contains(node(1, MenuKind::MenuItem).node.get()));
+    EXPECT_EQ(chain[22].node->shown_item_count(), 8190u);  // the last 13 levels
+    EXPECT_NO_THROW(check_shown_item_count(*chain[22].node));
+
+    // A refused insert leaves the items as they were.
+    MenuEntry bar = node(1, MenuKind::Menu);
+    bar.node->insert(0, {chain[22]});
+    EXPECT_THROW(chain[34].node->insert(0, {node(2, MenuKind::MenuItem)}, {bar.node.get()}),
+                 std::invalid_argument);
+    EXPECT_TRUE(chain[34].node->items.empty());
 }

@@ -6,6 +6,7 @@
 #include "framework/plugins/builtin_plugins.h"
 #include "framework/plugins/command_plugin.h"
 #include "framework/plugins/event_registry.h"
+#include "framework/plugins/event_script.h"
 #include "framework/web_window.h"
 
 namespace ostrel::framework {
@@ -14,21 +15,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A delivered event reaches the page as a DOM event "ostrel:event" on `window`, whose detail
-// is {event, id, handler, payload}; the page routes it to its callback by `handler`.
-void deliver(App& app, const EventListener& listener, const Json& payload) {
-    auto* window = dynamic_cast<WebWindow*>(app.window(listener.webview));
-    if (!window)
-        return;
-    Json detail{{"event", listener.event},
-                {"id", listener.id},
-                {"handler", listener.handler},
-                {"payload", payload}};
-    // ASCII-only JSON is a valid script literal whatever the payload holds.
-    const std::string script = "window.dispatchEvent(new CustomEvent(\"ostrel:event\", {detail: " +
-                               detail.dump(-1, ' ', true, Json::error_handler_t::replace) + "}));";
-    webkit_web_view_evaluate_javascript(window->web_view(), script.c_str(), -1, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+void deliver(App& app, const std::vector<EventListener>& receivers, const Json& payload) {
+    for (const PageDelivery& delivery : delivery_scripts(receivers, payload))
+        if (auto* window = dynamic_cast<WebWindow*>(app.window(delivery.webview)))
+            webkit_web_view_evaluate_javascript(window->web_view(), delivery.script.c_str(), -1,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::string event_name(const PluginArgs& args) {
@@ -85,8 +76,7 @@ class EventPlugin final : public CommandPlugin {
     }
 
     void send(App& app, const std::string& event, const EventTarget& to, const Json& payload) {
-        for (const EventListener& listener : registry_.receivers(event, to))
-            deliver(app, listener, payload);
+        deliver(app, registry_.receivers(event, to), payload);
     }
 
   private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ostrel::framework {
 
@@ -38,6 +40,23 @@ bool is_key(const std::string& key) {
     return std::find(std::begin(named), std::end(named), name) != std::end(named);
 }
 
+// True when `target` is one of `pending` or sits below one. Iterative, each node looked at
+// once: shared submenus would make a walk of every path exponential, deep ones the stack.
+bool reaches(std::vector<const MenuNode*> pending, const MenuNode* target) {
+    std::unordered_set<const MenuNode*> seen;
+    while (!pending.empty()) {
+        const MenuNode* node = pending.back();
+        pending.pop_back();
+        if (node == target)
+            return true;
+        if (!seen.insert(node).second)
+            continue;
+        for (const MenuEntry& entry : node->items)
+            pending.push_back(entry.node.get());
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<MenuKind> menu_kind_from_name(const std::string& name) {
@@ -63,22 +82,67 @@ bool is_offered_predefined(const std::string& name) {
 }
 
 bool MenuNode::contains(const MenuNode* node) const {
-    if (node == this)
-        return true;
-    return std::any_of(items.begin(), items.end(),
-                       [&](const MenuEntry& e) { return e.node->contains(node); });
+    return reaches({this}, node);
 }
 
-void MenuNode::insert(std::size_t position, const std::vector<MenuEntry>& entries) {
+std::size_t MenuNode::shown_item_count() const {
+    constexpr std::size_t over = kMaxShownMenuItems + 1;
+    // Each holder's count, once all of its submenus have theirs; iterative like `reaches`.
+    std::unordered_map<const MenuNode*, std::size_t> counted;
+    std::vector<const MenuNode*> pending{this};
+    while (!pending.empty()) {
+        const MenuNode* node = pending.back();
+        if (counted.contains(node)) {
+            pending.pop_back();
+            continue;
+        }
+        bool ready = true;
+        for (const MenuEntry& entry : node->items)
+            if (entry.node->holds_items() && !counted.contains(entry.node.get())) {
+                pending.push_back(entry.node.get());
+                ready = false;
+            }
+        if (!ready)
+            continue;
+        std::size_t total = 0;
+        for (const MenuEntry& entry : node->items)
+            total = std::min(
+                over, total + 1 + (entry.node->holds_items() ? counted[entry.node.get()] : 0));
+        counted[node] = total;
+        pending.pop_back();
+    }
+    return counted[this];
+}
+
+void check_shown_item_count(const MenuNode& menu) {
+    if (menu.shown_item_count() > kMaxShownMenuItems)
+        throw std::invalid_argument("the menu would show more than " +
+                                    std::to_string(kMaxShownMenuItems) +
+                                    " items (a shared submenu counts each time it appears)");
+}
+
+void MenuNode::insert(std::size_t position, const std::vector<MenuEntry>& entries,
+                      const std::vector<const MenuNode*>& shown) {
+    std::vector<const MenuNode*> added;
     for (const MenuEntry& entry : entries) {
         if (entry.node->kind == MenuKind::Menu)
             throw std::invalid_argument("a menu cannot be an item of another menu");
-        if (entry.node->contains(this))
-            throw std::invalid_argument("a menu cannot hold itself");
+        added.push_back(entry.node.get());
     }
+    if (reaches(added, this))
+        throw std::invalid_argument("a menu cannot hold itself");
     position = std::min(position, items.size());
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(position), entries.begin(),
                  entries.end());
+    try {
+        check_shown_item_count(*this);
+        for (const MenuNode* menu : shown)
+            check_shown_item_count(*menu);
+    } catch (const std::invalid_argument&) {
+        const auto first = items.begin() + static_cast<std::ptrdiff_t>(position);
+        items.erase(first, first + static_cast<std::ptrdiff_t>(entries.size()));
+        throw;
+    }
 }
 
 bool MenuNode::remove(std::uint32_t rid) {

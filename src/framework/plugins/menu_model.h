@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,10 @@ const char* menu_kind_name(MenuKind kind);
 // The predefined items this framework offers: a separator and the editing and window
 // actions that GTK performs itself.
 bool is_offered_predefined(const std::string& name);
+
+// The most items one menu may show, a shared submenu's items counted each time it appears:
+// GTK makes a widget for every one, so reuse must not multiply without bound.
+inline constexpr std::size_t kMaxShownMenuItems = 10000;
 
 struct MenuNode;
 
@@ -43,14 +48,25 @@ struct MenuNode : Resource {
 
     bool holds_items() const { return kind == MenuKind::Menu || kind == MenuKind::Submenu; }
     bool has_text() const { return kind != MenuKind::Menu; }
-    // Places `entries` at `position` (clamped to the end). Throws std::invalid_argument when
-    // one would hold itself or a menu (not a submenu) would be nested.
-    void insert(std::size_t position, const std::vector<MenuEntry>& entries);
+    // Places `entries` at `position` (clamped to the end). Throws std::invalid_argument, and
+    // changes nothing, when one would hold itself, a menu (not a submenu) would be nested, or
+    // this one or one of `shown` (menus on screen that may hold this one) would then show
+    // more than kMaxShownMenuItems items.
+    void insert(std::size_t position, const std::vector<MenuEntry>& entries,
+                const std::vector<const MenuNode*>& shown = {});
     // Removes the entry of `rid`; false when it is not one of the items.
     bool remove(std::uint32_t rid);
-    // True when `node` is this one or sits anywhere below it.
+    // True when `node` is this one or sits anywhere below it. Each distinct node is looked
+    // at once, however often it is shared.
     bool contains(const MenuNode* node) const;
+    // The items this one shows when built, those of a shared submenu each time it appears;
+    // kMaxShownMenuItems + 1 stands for any number above the limit. Each distinct submenu is
+    // counted once.
+    std::size_t shown_item_count() const;
 };
+
+// Throws std::invalid_argument when `menu` would show more than kMaxShownMenuItems items.
+void check_shown_item_count(const MenuNode& menu);
 
 // The accelerator's grammar: modifiers (Ctrl/Control, Shift, Alt/Option, Super/Cmd/Command/
 // Meta, CmdOrCtrl/CommandOrControl) and one key, joined by '+'; "" clears it.

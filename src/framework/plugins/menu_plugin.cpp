@@ -90,9 +90,11 @@ std::string accelerator_of(const PluginArgs& args, std::string_view key) {
     return accelerator;
 }
 
-void place(MenuNode& menu, std::size_t position, const std::vector<MenuEntry>& entries) {
+// `shown`: the menus on screen, which may hold `menu` and must stay within the limit too.
+void place(MenuNode& menu, std::size_t position, const std::vector<MenuEntry>& entries,
+           const std::vector<const MenuNode*>& shown = {}) {
     try {
-        menu.insert(position, entries);
+        menu.insert(position, entries, shown);
     } catch (const std::invalid_argument& e) {
         throw CommandFailure(e.what());
     }
@@ -148,17 +150,18 @@ class MenuPlugin final : public CommandPlugin {
         });
         command("append", [this](App& app, const Call&, const PluginArgs& args) {
             MenuEntry menu = holder_arg(app, args);
-            place(*menu.node, menu.node->items.size(), items_arg(app, args, "items"));
+            place(*menu.node, menu.node->items.size(), items_arg(app, args, "items"),
+                  shown_menus());
             return changed(app);
         });
         command("prepend", [this](App& app, const Call&, const PluginArgs& args) {
             MenuEntry menu = holder_arg(app, args);
-            place(*menu.node, 0, items_arg(app, args, "items"));
+            place(*menu.node, 0, items_arg(app, args, "items"), shown_menus());
             return changed(app);
         });
         command("insert", [this](App& app, const Call&, const PluginArgs& args) {
             MenuEntry menu = holder_arg(app, args);
-            place(*menu.node, position_arg(args), items_arg(app, args, "items"));
+            place(*menu.node, position_arg(args), items_arg(app, args, "items"), shown_menus());
             return changed(app);
         });
         command("remove", [this](App& app, const Call&, const PluginArgs& args) {
@@ -196,7 +199,7 @@ class MenuPlugin final : public CommandPlugin {
         command("popup", [](App& app, const Call& call, const PluginArgs& args) {
             const MenuEntry menu = holder_arg(app, args);
             WebWindow& window = target_window(app, call, args, "window");
-            popup(app, *menu.node, window, args);
+            popup(app, buildable(*menu.node), window, args);
             return Json();
         });
         command("create_default", [](App& app, const Call&, const PluginArgs&) {
@@ -204,6 +207,7 @@ class MenuPlugin final : public CommandPlugin {
         });
         command("set_as_app_menu", [this](App& app, const Call&, const PluginArgs& args) {
             const MenuEntry menu = kind_arg(app, args, MenuKind::Menu);
+            buildable(*menu.node);
             Json previous = app_menu_ ? rid_and_id(*app_menu_) : Json();
             app_menu_ = menu;
             // Linux has no application-wide menu: every window shows it.
@@ -214,6 +218,7 @@ class MenuPlugin final : public CommandPlugin {
         });
         command("set_as_window_menu", [this](App& app, const Call& call, const PluginArgs& args) {
             const MenuEntry menu = kind_arg(app, args, MenuKind::Menu);
+            buildable(*menu.node);
             WebWindow& window = target_window(app, call, args, "window");
             auto found = window_menus_.find(window.label());
             Json previous = found == window_menus_.end() ? Json() : rid_and_id(found->second);
@@ -258,6 +263,13 @@ class MenuPlugin final : public CommandPlugin {
     }
 
   private:
+    std::vector<const MenuNode*> shown_menus() const {
+        std::vector<const MenuNode*> shown;
+        for (const auto& [label, menu] : window_menus_)
+            shown.push_back(menu.node.get());
+        return shown;
+    }
+
     // Window menus show the model as it is now.
     Json changed(App& app) {
         for (const auto& [label, menu] : window_menus_)
@@ -370,6 +382,15 @@ MenuEntry menu_entry(App& app, std::uint32_t rid, const std::string& kind) {
         throw CommandFailure("the menu item with resource id " + std::to_string(rid) + " is a " +
                              menu_kind_name(node->kind) + ", not a " + kind);
     return {rid, node};
+}
+
+const MenuNode& buildable(const MenuNode& menu) {
+    try {
+        check_shown_item_count(menu);
+    } catch (const std::invalid_argument& e) {
+        throw CommandFailure(e.what());
+    }
+    return menu;
 }
 
 std::unique_ptr<Plugin> make_menu_plugin() {

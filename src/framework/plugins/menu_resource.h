@@ -13,4 +13,8 @@ class App;
 // CommandFailure otherwise.
 MenuEntry menu_entry(App& app, std::uint32_t rid, const std::string& kind);
 
+// `menu`, when building it makes no more than kMaxShownMenuItems items; throws a
+// CommandFailure otherwise.
+const MenuNode& buildable(const MenuNode& menu);
+
 }  // namespace ostrel::framework

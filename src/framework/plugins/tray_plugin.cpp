@@ -51,7 +51,7 @@ std::vector<TrayMenuItem> menu_arg(App& app, const PluginArgs& args) {
     const MenuEntry menu = menu_entry(app, *rid_of((*value)[0]), (*value)[1].get<std::string>());
     if (!menu.node->holds_items())
         throw args.invalid("menu", "expected a Menu or Submenu");
-    return tray_items(*menu.node);
+    return tray_items(buildable(*menu.node));
 }
 
 const char* button_name(MouseButton button) {
