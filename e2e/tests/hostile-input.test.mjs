@@ -4,11 +4,13 @@
 // without a display or a private folder. Each gets its error and the program still answers.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
 import { chmodSync, mkdirSync, writeFileSync } from "node:fs";
 import { request } from "node:http";
 import { connect as connectSocket } from "node:net";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { deflateSync } from "node:zlib";
 import { invoke, launch, makeWorld, startDriven, stop } from "../support/app.mjs";
 import { headerOnly, pngFile, rows } from "../support/png.mjs";
 
@@ -129,11 +131,14 @@ describe("hostile input through the running program", () => {
     const bombFile = join(world.base, "bomb.png");
     writeFileSync(bombFile, bomb);
     // The largest allowed image, and in a file the same with a comment that makes it 1 MiB.
-    const largestRows = rows(1024, Buffer.alloc(1024 * 4, 0x40));
-    const largest = pngFile(1024, 1024, largestRows);
+    const largestRows = rows(512, Buffer.alloc(512 * 4, 0x40));
+    const largest = pngFile(512, 512, largestRows);
     const comment = Buffer.concat([Buffer.from("Comment\0"), Buffer.alloc((1 << 20) - largest.length - 20, "x")]);
     const largestFile = join(world.base, "largest.png");
-    writeFileSync(largestFile, pngFile(1024, 1024, largestRows, { extra: [["tEXt", comment]] }));
+    writeFileSync(largestFile, pngFile(512, 512, largestRows, { extra: [["tEXt", comment]] }));
+    // The largest allowed image of pixels that do not compress: a PNG of just over 1 MiB.
+    const noise = pngFile(512, 512, deflateSync(Buffer.concat(Array.from({ length: 512 }, () =>
+      Buffer.concat([Buffer.from([0]), randomBytes(512 * 4)])))));
     const made = {};
     // [what, command, args, expected: a pattern of the rejection, or a check of the value]
     const cases = [
@@ -142,14 +147,17 @@ describe("hostile input through the running program", () => {
       ["from_path: the same 74 bytes", "plugin:image|from_path", { path: bombFile },
         new RegExp(`^the file ${bombFile} is a PNG image of 32768 × 32767 pixels, ${sides}$`)],
       ["from_bytes: a header claiming 16384 × 16384", "plugin:image|from_bytes", { bytes: [...headerOnly(16384, 16384)] },
-        /^the data is a PNG image of 16384 × 16384 pixels, over the limit of 4 MiB of pixels \(1048576 pixels\)$/],
+        /^the data is a PNG image of 16384 × 16384 pixels, over the limit of 1 MiB of pixels \(262144 pixels\)$/],
       ["new: 2048 × 2048", "plugin:image|new", { rgba: [], width: 2048, height: 2048 },
-        /^invalid args `height` for command `plugin:image\|new`: an image of 2048 × 2048 pixels is over the limit of 4 MiB/],
+        /^invalid args `height` for command `plugin:image\|new`: an image of 2048 × 2048 pixels is over the limit of 1 MiB/],
       ["from_bytes: the largest allowed image", "plugin:image|from_bytes", { bytes: [...largest] },
         (rid) => (made.bytes = rid)],
       ["from_path: the same in a file of 1 MiB", "plugin:image|from_path", { path: largestFile }, (rid) => (made.path = rid)],
       ["size of it", "plugin:image|size", () => ({ rid: made.path }),
-        (size) => assert.deepEqual(size, { width: 1024, height: 1024 })],
+        (size) => assert.deepEqual(size, { width: 512, height: 512 })],
+      [`from_bytes: ${noise.length} bytes of pixels that do not compress`, "plugin:image|from_bytes", { bytes: [...noise] },
+        (rid) => (made.noise = rid)],
+      ["rgba of it", "plugin:image|rgba", () => ({ rid: made.noise }), (rgba) => assert.equal(rgba.length, 512 * 512 * 4)],
       ["tray|new with it as the icon", "plugin:tray|new", () => ({ options: { id: "large-icon", icon: made.bytes } }),
         ([rid]) => (made.tray = rid)],
     ];

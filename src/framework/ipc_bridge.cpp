@@ -123,8 +123,11 @@ void CommandBridge::on_message(WebKitWebView* view, const std::string& label, JS
     if (!uri || !is_own_origin(uri))
         return channel->fail("calls are accepted from the application's own pages only");
 
-    // The page may post anything: a value the engine cannot write as JSON gives no text.
-    gchar* text = jsc_value_to_json(message, 0);
+    // The bridge posts its call as JSON text: the engine hands a string over in one piece,
+    // where a large array (a byte body, an image's bytes) would cross element by element. The
+    // page may post anything else too: a value the engine cannot write as JSON gives no text.
+    gchar* text =
+        jsc_value_is_string(message) ? jsc_value_to_string(message) : jsc_value_to_json(message, 0);
     if (!text)
         return channel->fail("the call cannot be written as JSON");
     nlohmann::json parsed;
@@ -163,6 +166,7 @@ std::string bridge_page_script(const std::string& key) {
   const handler = window.webkit.messageHandlers.ostrel;
   const post = handler.postMessage.bind(handler);
   const parse = JSON.parse;
+  const stringify = JSON.stringify;
   const message = (command, args) => {
     if (args instanceof ArrayBuffer) args = new Uint8Array(args);
     if (ArrayBuffer.isView(args)) {
@@ -174,7 +178,7 @@ std::string bridge_page_script(const std::string& key) {
   let replied = false;
   const invoke = (command, args) => {
     try {
-      return post(message(String(command), args)).then((text) => {
+      return post(stringify(message(String(command), args))).then((text) => {
         const envelope = parse(text);
         // The start-up benchmark reads when the page got its first reply.
         if (!replied) performance.mark("ostrel:first-reply");

@@ -22,11 +22,11 @@ struct RgbaImage {
     }
 };
 
-// The largest image made or decoded: a side of at most 16384 pixels and at most 4 MiB of
-// pixels (1,048,576 at 4 bytes, e.g. 1024 × 1024), so that no call holds, converts or sends
-// back more.
+// The largest image made or decoded: a side of at most 16384 pixels and at most 1 MiB of
+// pixels (262,144 at 4 bytes, e.g. 512 × 512), so that no call holds, converts or sends back
+// more, and reading one back through the page's bridge stays well under a second.
 inline constexpr std::int64_t kMaxImageSide = 16384;
-inline constexpr std::int64_t kMaxImageBytes = std::int64_t{4} << 20;
+inline constexpr std::int64_t kMaxImageBytes = std::int64_t{1} << 20;
 
 // Why an image of this size is refused ("over the limit of ..."); nothing when it is within
 // the limits or not a size at all (a side under 1 is left to whoever reads the image).

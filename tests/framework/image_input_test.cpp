@@ -100,7 +100,7 @@ struct Case {
 // From the data and from a file: the plugin's from_bytes and from_path.
 TEST(ImageInputTest, HostileImagesAreRefusedFromTheirHeaderAndRealOnesDecodeInBoundedTime) {
     const std::string sides = "over the limit of 16384 pixels a side";
-    const std::string pixels = "over the limit of 4 MiB of pixels (1048576 pixels)";
+    const std::string pixels = "over the limit of 1 MiB of pixels (262144 pixels)";
     const std::string not_png = "is not a whole PNG image";
     const std::string pixel("\x10\x20\x30\x40");
     const std::string small = rgba_png(3, 2, pixel);
@@ -108,7 +108,7 @@ TEST(ImageInputTest, HostileImagesAreRefusedFromTheirHeaderAndRealOnesDecodeInBo
     ASSERT_EQ(bomb.size(), 74u);
     // The largest allowed image in the slowest format to convert (16 bits a channel), and a
     // small one whose data goes on with 64 MiB of compressed zeros.
-    const std::string largest = png_file(1024, 1024, deflated(rows_of(1024, 1024, "abcdefgh")), 16);
+    const std::string largest = png_file(512, 512, deflated(rows_of(512, 512, "abcdefgh")), 16);
     const std::string flood =
         png_file(16, 16, deflated(rows_of(16, 16, pixel) + std::string(64 << 20, '\0')));
     const Case cases[] = {
@@ -120,15 +120,15 @@ TEST(ImageInputTest, HostileImagesAreRefusedFromTheirHeaderAndRealOnesDecodeInBo
          "is a PNG image of 1 × 16385 pixels, " + sides},
         {"16384 × 16384, 1 GiB of pixels", header_only(16384, 16384),
          "is a PNG image of 16384 × 16384 pixels, " + pixels},
-        {"one pixel over the buffer cap", header_only(1025, 1024),
-         "is a PNG image of 1025 × 1024 pixels, " + pixels},
+        {"one pixel over the buffer cap", header_only(513, 512),
+         "is a PNG image of 513 × 512 pixels, " + pixels},
         {"a header cut off before its size", small.substr(0, 20), not_png},
         {"a header cut off after its size", small.substr(0, 30), not_png},
         {"not a PNG", "GIF89a, then more", not_png},
         {"no bytes", "", not_png},
         {"a header within the limits, pixels cut off", header_only(64, 64), not_png},
         {"a small image", small, "", 3, 2, pixel},
-        {"the largest allowed", largest, "", 1024, 1024},
+        {"the largest allowed", largest, "", 512, 512},
         {"a small image, then a flood of data", flood, "", 16, 16, pixel},
     };
     const ostrel::testing::TempDir dir;
