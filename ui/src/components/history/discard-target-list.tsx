@@ -1,12 +1,11 @@
-import { useVirtualizer } from '@tanstack/react-virtual'
 import { FilePenIcon, FilePlusIcon } from 'lucide-react'
 import { useState } from 'react'
 import { IsolatedName } from '@/components/ui/isolated-name'
 import type { ListedTarget } from './discard-targets'
+import { useFixedHeightRows } from './use-fixed-height-rows'
 
 /** Every target's line is this tall, so lines can be placed by index. */
 const TARGET_LINE_HEIGHT = 20
-const OVERSCAN_LINES = 5
 
 /**
  * The confirmation's scrolling box of targets. Only the lines near its visible part exist in the
@@ -14,11 +13,10 @@ const OVERSCAN_LINES = 5
  */
 export function DiscardTargetList({ targets }: { targets: ListedTarget[] }) {
   const [box, setBox] = useState<HTMLDivElement | null>(null)
-  const virtualizer = useVirtualizer({
+  const virtualizer = useFixedHeightRows({
     count: targets.length,
-    getScrollElement: () => box,
-    estimateSize: () => TARGET_LINE_HEIGHT,
-    overscan: OVERSCAN_LINES,
+    scrollElement: box,
+    rowHeight: TARGET_LINE_HEIGHT,
   })
 
   return (

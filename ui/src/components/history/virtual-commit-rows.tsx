@@ -1,14 +1,10 @@
-import { useVirtualizer } from '@tanstack/react-virtual'
 import { memo } from 'react'
 import type { CommitGraphLayout } from '@/components/history/graph/commit-graph-layout'
 import type { CommitInfo } from '@/lib/commit-info'
 import type { CommitHashTexts } from './commit-hash-button'
 import { COMMIT_ROW_HEIGHT, CommitRow } from './commit-row'
+import { useFixedHeightRows } from './use-fixed-height-rows'
 import { useKeptFocusRow } from './use-kept-focus-row'
-
-// Rows kept beyond each end of the viewport. Scrolling draws the new rows before the frame shows, so
-// more would only add rows to make at each jump and at each appended page.
-const OVERSCAN_ROWS = 5
 
 interface VirtualCommitRowsProps {
   /** The scroll area's viewport; no rows until it exists. */
@@ -37,11 +33,10 @@ export const VirtualCommitRows = memo(function VirtualCommitRows({
   hashTexts,
 }: VirtualCommitRowsProps) {
   const { rangeExtractor, focusHandlers } = useKeptFocusRow()
-  const virtualizer = useVirtualizer({
+  const virtualizer = useFixedHeightRows({
     count: commits.length,
-    getScrollElement: () => viewport,
-    estimateSize: () => COMMIT_ROW_HEIGHT,
-    overscan: OVERSCAN_ROWS,
+    scrollElement: viewport,
+    rowHeight: COMMIT_ROW_HEIGHT,
     rangeExtractor,
   })
 

@@ -1,16 +1,13 @@
-import { useVirtualizer } from '@tanstack/react-virtual'
 import { useState } from 'react'
 import type { FileChange } from '@/lib/commit-detail'
 import { mergeClasses } from '@/lib/merge-classes'
 import { ChangedFileRow } from './changed-file-row'
+import { useFixedHeightRows } from './use-fixed-height-rows'
 import { useKeptFocusRow } from './use-kept-focus-row'
 import { useTabAcrossRows } from './use-tab-across-rows'
 
 /** Every file row is this tall (its line below included), so rows can be placed by index. */
 export const FILE_ROW_HEIGHT = 36
-
-// Rows kept beyond each end of the viewport, as in the commit list.
-const OVERSCAN_ROWS = 5
 
 interface VirtualFileRowsProps {
   /** The scroll area's viewport; no rows until it exists. */
@@ -39,11 +36,10 @@ export function VirtualFileRows({
 }: VirtualFileRowsProps) {
   const [list, setList] = useState<HTMLDivElement | null>(null)
   const { rangeExtractor, focusHandlers, keep } = useKeptFocusRow()
-  const virtualizer = useVirtualizer({
+  const virtualizer = useFixedHeightRows({
     count: files.length,
-    getScrollElement: () => viewport,
-    estimateSize: () => FILE_ROW_HEIGHT,
-    overscan: OVERSCAN_ROWS,
+    scrollElement: viewport,
+    rowHeight: FILE_ROW_HEIGHT,
     rangeExtractor,
   })
   const onKeyDown = useTabAcrossRows({ list, count: files.length, enabled: isWorkingTree, keep })
