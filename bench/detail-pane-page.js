@@ -2,16 +2,7 @@
 // history view's commit list and its commit detail pane (rows carry data-file-path, in a
 // scroll-area viewport) and time them with the page's own clock.
 (() => {
-  const frame = () => new Promise((done) => requestAnimationFrame(done));
-  // Resolves after the next frame has been drawn: a task queued from a frame runs after it.
-  const afterNextPaint = () =>
-    new Promise((done) =>
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => done(performance.now());
-        channel.port2.postMessage(0);
-      }),
-    );
+  const { frame, afterNextPaint, emptyTasks } = window.__benchClock;
   const settle = async () => {
     await frame();
     await frame();
@@ -24,20 +15,13 @@
   const sidebarButton = (text) =>
     [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
 
-  // The longest stretch in which the page ran no task of its own: a stream of empty tasks runs
-  // beside whatever is measured, and the widest gap between two of them is the longest task.
+  // The longest task of the page's own: empty tasks run beside whatever is measured, and the
+  // widest gap between two of them (or the start and the end) is the longest task.
   function taskGaps() {
-    const beats = [performance.now()];
-    let running = true;
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      beats.push(performance.now());
-      if (running) channel.port2.postMessage(0);
-    };
-    channel.port2.postMessage(0);
+    const start = performance.now();
+    const stop = emptyTasks();
     return () => {
-      running = false;
-      beats.push(performance.now());
+      const beats = [start, ...stop(), performance.now()];
       return Math.max(...beats.slice(1).map((t, i) => t - beats[i]));
     };
   }

@@ -11,11 +11,11 @@
 //   (to the shown confirmation) and on one row's checkbox.
 // Run through bench/detail-pane (it provides the display and the session bus).
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeWorld, program, repoRoot, startDriven, stop } from "../e2e/support/app.mjs";
 import { addWideChangeRepo, WIDE_COMMIT } from "../e2e/support/wide-change-repo.mjs";
-import { inPage as inDrivenPage, median } from "./history-repo.mjs";
+import { inPage as inDrivenPage, installMeasuringAids, median, selectRepository } from "./history-repo.mjs";
 import { threadCpuMs, webProcessOf } from "./web-process.mjs";
 
 const REPS = Number(process.argv[2] ?? 5);
@@ -35,20 +35,13 @@ const inPage = (call) => inDrivenPage(driver, call);
 const bench = (call) => inPage(`window.__detailBench.${call}`);
 
 try {
-  await driver.manage().setTimeouts({ script: 600000 });
-  await driver.wait(
-    () => driver.executeScript(
-      `const entry = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(wide.name)});
-       entry?.click();
-       return !!entry`),
-    20000,
-  );
+  await selectRepository(driver, wide.name);
   await driver.wait(
     () => driver.executeScript(
       `return [...document.querySelectorAll("[data-hash] span.truncate")].some((s) => s.textContent === ${JSON.stringify(WIDE_COMMIT)})`),
     60000,
   );
-  await driver.executeScript(readFileSync(new URL("./detail-pane-page.js", import.meta.url), "utf8"));
+  await installMeasuringAids(driver, "detail-pane-page.js");
   const web = webProcessOf(app.child.pid);
   const mainCpu = () => threadCpuMs(web, web);
   // Runs a measuring aid and adds the CPU ms that the page's main thread ran meanwhile.

@@ -38,24 +38,38 @@ export async function inPage(driver, call) {
   return result;
 }
 
-// Selects the "history" repository, waits for the history view's first page and installs the
-// measuring aids (window.__historyBench, bench/history-scroll-page.js).
-export async function openHistoryView(driver) {
+// Clicks the repository `name` in the sidebar once it is listed; page scripts of the benchmarks
+// may run for minutes from then on.
+export async function selectRepository(driver, name) {
   await driver.manage().setTimeouts({ script: 600000 });
   await driver.wait(
     () => driver.executeScript(
-      `const entry = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "history");
+      `const entry = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0]);
        entry?.click();
-       return !!entry`),
+       return !!entry`,
+      name,
+    ),
     20000,
   );
+}
+
+// Installs a benchmark's measuring aids (a file in bench/) after the page clock they share.
+export async function installMeasuringAids(driver, file) {
+  for (const script of ["page-clock.js", file])
+    await driver.executeScript(readFileSync(new URL(`./${script}`, import.meta.url), "utf8"));
+}
+
+// Selects the "history" repository, waits for the history view's first page and installs the
+// measuring aids (window.__historyBench, bench/history-scroll-page.js).
+export async function openHistoryView(driver) {
+  await selectRepository(driver, "history");
   await driver.wait(
     () => driver.executeScript(
       `const list = document.querySelector('[role="list"]');
        return !!list && parseFloat(list.style.height || "0") > 0`),
     60000,
   );
-  await driver.executeScript(readFileSync(new URL("./history-scroll-page.js", import.meta.url), "utf8"));
+  await installMeasuringAids(driver, "history-scroll-page.js");
 }
 
 // Scrolls the history view until `size` commits are loaded, 2000 at a time.

@@ -6,16 +6,7 @@
   const list = () => document.querySelector('[role="list"]');
   const viewport = () => list().closest('[data-slot="scroll-area-viewport"]');
   const loaded = () => Math.round(parseFloat(list().style.height || "0") / ROW);
-  const frame = () => new Promise((done) => requestAnimationFrame(done));
-  // Resolves after the next frame has been drawn: a task queued from a frame runs after it.
-  const afterNextPaint = () =>
-    new Promise((done) =>
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => done(performance.now());
-        channel.port2.postMessage(0);
-      }),
-    );
+  const { frame, afterNextPaint, emptyTasks } = window.__benchClock;
   const grown = (before, timeoutMs) =>
     new Promise((done, fail) => {
       const observer = new MutationObserver(() => {
@@ -40,18 +31,11 @@
     const before = loaded();
     await frame();
     await frame();
-    const beats = [];
-    let running = true;
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      beats.push(performance.now());
-      if (running) channel.port2.postMessage(0);
-    };
     const page = grown(before, 120000);
     viewport().scrollTop = viewport().scrollHeight;
-    channel.port2.postMessage(0);
+    const stop = emptyTasks();
     const domAt = await page;
-    running = false;
+    const beats = stop();
     const k = beats.findLastIndex((beat) => beat < domAt);
     const renderTask = domAt - beats[k];
     const replyTask = beats[k] - beats[k - 1];
