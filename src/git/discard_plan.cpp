@@ -3,6 +3,7 @@
 #include <set>
 
 #include "git/lossy_name.h"
+#include "platform/paths.h"
 
 namespace ostrel::git {
 namespace {
@@ -80,16 +81,8 @@ std::optional<std::string> refuse_overwrite(const DiscardJob& job, const StatusV
 
 std::string git_name(const std::string& path) {
     std::string name;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string_view part(path.data() + start, end - start);
-        if (!part.empty() && part != ".")
-            name.append(name.empty() ? "" : "/").append(part);
-        start = end + 1;
-    }
+    for (const std::string& part : platform::path_components(path))
+        name.append(name.empty() ? "" : "/").append(part);
     return name;
 }
 

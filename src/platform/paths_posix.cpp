@@ -16,4 +16,19 @@ std::optional<std::string> canonical_path(const std::string& path) {
     return std::string(resolved.get());
 }
 
+std::vector<std::string> path_components(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.emplace_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
 }  // namespace ostrel::platform

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/spawn.h"
 
 namespace ostrel::platform {
@@ -40,21 +41,6 @@ class Fd {
 
 Removal failed(int error_number) {
     return {Removal::Outcome::Failed, os_error_text(error_number)};
-}
-
-std::vector<std::string> components(std::string_view relative) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string_view::npos)
-            end = relative.size();
-        const std::string_view part = relative.substr(start, end - start);
-        if (!part.empty() && part != ".")
-            parts.emplace_back(part);
-        start = end + 1;
-    }
-    return parts;
 }
 
 // The names in an open folder, read through a duplicate so that `folder` stays usable.
@@ -144,7 +130,7 @@ int remove_contents(int folder) {
 
 Removal remove_beneath(const std::string& root, const std::string& relative,
                        std::string_view protected_name) {
-    const std::vector<std::string> parts = components(relative);
+    const std::vector<std::string> parts = path_components(relative);
     if (root.find('\0') != std::string::npos || relative.find('\0') != std::string::npos ||
         parts.empty()) {
         return failed(EINVAL);
