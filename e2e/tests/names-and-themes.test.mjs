@@ -1,25 +1,46 @@
 // On the real program: a commit that 5,000 branches point at keeps its labels inside the message
 // column; colours that screens set over the kit's hold in the dark theme as in the light one; a
 // branch named with a right-to-left override is shown with a visible mark, in the tree and in the
-// delete confirmation.
+// delete confirmation; branches whose emoji or script need joiners are shown as written, and a
+// joiner between Latin letters keeps its mark.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { makeWorld } from "../support/app.mjs";
-import { buttonNamed, drivenProgram, find, reload, screenshot, waitFor, waitForText, xpathText } from "../support/page.mjs";
+import {
+  buttonNamed,
+  drivenProgram,
+  find,
+  glyphsDrawn,
+  reload,
+  screenshot,
+  waitFor,
+  waitForText,
+  xpathText,
+} from "../support/page.mjs";
 
 const MANY = 5000;
 const RLO_BRANCH = "\u202Eniam-x";
+const FAMILY = "\u{1F468}\u200D\u{1F469}\u200D\u{1F467}";
+// Each branch, as the tree and the delete confirmation show it.
+const JOINER_BRANCHES = [
+  [`fam-${FAMILY}`, `fam-${FAMILY}`],
+  ["\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"],
+  ["ma\u200Din", "ma<U+200D>in"],
+];
 
-// alpha's only commit carries 5,000 branches (in one folder, so the tree stays small) and the
-// branch with the override.
+// alpha's only commit carries 5,000 branches (in one folder, so the tree stays small), the
+// branch with the override and the branches with joiners.
 function makeManyRefsWorld() {
   const world = makeWorld();
   const [alpha] = world.repos;
   const head = execFileSync("git", ["rev-parse", "HEAD"], { cwd: alpha, env: world.env, encoding: "utf8" }).trim();
   const updates = Array.from({ length: MANY }, (_, i) => `create refs/heads/release/r-${String(i).padStart(4, "0")} ${head}`);
-  updates.push(`create refs/heads/${RLO_BRANCH} ${head}`);
+  for (const name of [RLO_BRANCH, ...JOINER_BRANCHES.map(([name]) => name)]) {
+    execFileSync("git", ["check-ref-format", "--branch", name], { env: world.env });
+    updates.push(`create refs/heads/${name} ${head}`);
+  }
   execFileSync("git", ["update-ref", "--stdin"], { cwd: alpha, env: world.env, input: updates.join("\n") + "\n" });
   return world;
 }
@@ -165,4 +186,42 @@ describe("names and colours on the real program", () => {
     await waitForText(driver, `Are you sure you want to delete branch "\u2068${shown}\u2069"?`);
     await screenshot(driver, "delete-override-branch-dark.png");
   });
+
+  for (const theme of ["light", "dark"]) {
+    test(`branches with joiners show them as written, in the tree and in the delete confirmation (${theme})`, async () => {
+      const { driver } = app;
+      await setTheme(driver, theme);
+      for (const [name, shown] of JOINER_BRANCHES) {
+        const row = await find(driver, By.xpath(`//*[@title][.//span[text()=${xpathText(shown)}]]`));
+        const { text, title } = await driver.executeScript(
+          `return { text: arguments[0].textContent, title: arguments[0].title }`,
+          row,
+        );
+        assert.equal(text, shown, `the tree's row of ${JSON.stringify(name)}`);
+        assert.ok(title.startsWith(`${shown} (`), `its hover title ${JSON.stringify(title)}`);
+        assert.equal(shown.includes("<U+"), shown !== name);
+      }
+      // One family: drawn as wide as one face, where three faces or empty boxes take three times that.
+      const widths = await driver.executeScript(
+        `const span = [...document.querySelectorAll("span[style]")].find((s) => s.textContent.startsWith("fam-"));
+         const g = document.createElement("canvas").getContext("2d");
+         g.font = getComputedStyle(span).font;
+         return { family: g.measureText(arguments[0]).width, face: g.measureText("\u{1F468}").width };`,
+        FAMILY,
+      );
+      assert.ok(widths.family < 1.5 * widths.face, `family ${widths.family}px wide, one face ${widths.face}px`);
+      assert.ok(await glyphsDrawn(driver, FAMILY), "the emoji font draws the family");
+      await screenshot(driver, `joiner-branches-${theme}.png`);
+
+      for (const [name, shown] of JOINER_BRANCHES) {
+        const row = await find(driver, By.xpath(`//*[@title][.//span[text()=${xpathText(shown)}]]`));
+        await driver.executeScript(`arguments[0].querySelector('button[aria-label="Delete Branch"]').click()`, row);
+        const sentence = await waitForText(driver, `Are you sure you want to delete branch "\u2068${shown}\u2069"?`);
+        if (name.startsWith("fam-")) await screenshot(driver, `delete-family-branch-${theme}.png`);
+        assert.equal((await sentence.getText()).includes("<U+"), shown !== name);
+        await (await find(driver, buttonNamed("Cancel"))).click();
+        await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000);
+      }
+    });
+  }
 });

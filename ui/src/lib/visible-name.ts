@@ -1,13 +1,13 @@
-// Invisible format characters (Unicode category Cf): direction controls, zero-width characters,
-// tags. A flag written as a black flag, tags and a cancel tag is found whole, to be kept.
-const FLAG_OR_FORMAT_CHARACTER = /(\u{1F3F4}[\u{E0020}-\u{E007E}]+\u{E007F})|\p{Cf}/gu
 const FIRST_STRONG_ISOLATE = '\u2068'
 const POP_DIRECTIONAL_ISOLATE = '\u2069'
 
-// A zero-width joiner inside an emoji sequence: an emoji (with its variation selector or
-// skin tone) joined to the next one, as in a family or a rainbow flag.
-const EMOJI_JOINER =
-  /(?<=\p{Extended_Pictographic}[\uFE0F\p{Emoji_Modifier}]?)\u200D(?=\p{Extended_Pictographic})/uy
+// Emoji joined by zero-width joiners, each with its variation selector or skin tone, as in a family
+// or a rainbow flag.
+const EMOJI = String.raw`\p{Extended_Pictographic}[\uFE0F\p{Emoji_Modifier}]?`
+const EMOJI_SEQUENCE = String.raw`${EMOJI}(?:\u200D${EMOJI})+`
+
+// A flag written as a black flag, tags and a cancel tag.
+const TAG_FLAG = String.raw`\u{1F3F4}[\u{E0020}-\u{E007E}]+\u{E007F}`
 
 // Scripts whose letters take a zero-width joiner or non-joiner to choose their shaping: the
 // joining scripts and the Indic ones with their conjuncts.
@@ -46,18 +46,16 @@ const JOINING_SCRIPTS = [
   'Newa',
 ]
 
-// A joiner or non-joiner between two characters of one such script (its letters, signs and marks).
-const SCRIPT_JOINER = new RegExp(
-  JOINING_SCRIPTS.map((script) => `(?<=\\p{scx=${script}})[\\u200C\\u200D](?=\\p{scx=${script}})`).join('|'),
-  'uy',
-)
+// Characters of one such script (its letters, signs and marks) joined by joiners or non-joiners.
+const scriptRun = (script: string) => String.raw`\p{scx=${script}}(?:[\u200C\u200D]\p{scx=${script}})+`
 
-function joinsWhereItStands(name: string, offset: number): boolean {
-  return [EMOJI_JOINER, SCRIPT_JOINER].some((joiner) => {
-    joiner.lastIndex = offset
-    return joiner.test(name)
-  })
-}
+// Invisible format characters (Unicode category Cf): direction controls, zero-width characters,
+// tags. Each is marked unless it stands in one of the sequences above, which are found whole and
+// forwards (the web view's engine misses emoji in a lookbehind over a property class).
+const KEPT_OR_FORMAT_CHARACTER = new RegExp(
+  `(${[EMOJI_SEQUENCE, TAG_FLAG, ...JOINING_SCRIPTS.map(scriptRun)].join('|')})|\\p{Cf}`,
+  'gu',
+)
 
 const mark = (character: string) =>
   `<U+${character.codePointAt(0)!.toString(16).toUpperCase().padStart(4, '0')}>`
@@ -65,13 +63,11 @@ const mark = (character: string) =>
 /**
  * A name as it is shown where the user decides on it: each invisible format character becomes a
  * visible mark such as `<U+202E>`, so that a name cannot pass for another one. The joiners that
- * an emoji sequence or a script's letters need, and a flag's tags, are kept: there they are part of
- * what the name says, and removing them would show another name.
+ * an emoji sequence or a script's letters need, and a flag's tags, are kept: there they are how
+ * the name is written, and a mark would show a name that is not the user's.
  */
 export function visibleName(name: string): string {
-  return name.replace(FLAG_OR_FORMAT_CHARACTER, (found: string, flag: string | undefined, offset: number) =>
-    flag !== undefined || joinsWhereItStands(name, offset) ? found : mark(found),
-  )
+  return name.replace(KEPT_OR_FORMAT_CHARACTER, (found: string, kept: string | undefined) => kept ?? mark(found))
 }
 
 /**
