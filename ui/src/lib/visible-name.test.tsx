@@ -7,6 +7,7 @@ import { CommitRefLabels } from '@/components/history/commit-ref-labels'
 import { DeleteBranchDialog } from '@/components/history/delete-branch-dialog'
 import { DiscardConfirmDialog } from '@/components/history/discard-confirm-dialog'
 import { TagList } from '@/components/history/tag-list'
+import { BranchChip } from '@/components/repository/branch-chip'
 import { IsolatedName } from '@/components/ui/isolated-name'
 import { TooltipProvider } from '@/components/ui/tooltip'
 import { WorktreeCard } from '@/components/worktrees/worktree-card'
@@ -104,6 +105,7 @@ const placesOf = (name: string): [string, ReactElement][] => [
   ['the branch tree', tree(name)],
   ['the branch tree, as a folder', tree(`${name}/a`)],
   ['the tags', <TagList tags={[{ name }]} />],
+  ['the current branch in the header', <BranchChip branch={branch(name)} />],
   ['the ref labels', <CommitRefLabels refs={['HEAD -> main', name]} />],
   ['a changed file', file('modified', `src/${name}`)],
   ['a renamed file', file('renamed', name, 'old')],
