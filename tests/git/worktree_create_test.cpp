@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "git/repo_config.h"
 #include "repo_fixture.h"
+#include "support/background_sleep.h"
 
 using namespace ostrel::git;
 using ostrel::testing::exec_of;
@@ -113,6 +116,23 @@ TEST_F(CreateWorktreeTest, HookOutcomesComeBackAsTheyAre) {
         // Nothing is rolled back: the worktree stays whatever the hook did.
         EXPECT_TRUE(fs::exists(root.path() / "worktrees" / "app" / branch / ".git")) << branch;
     }
+}
+
+TEST_F(CreateWorktreeTest, AHookThatLeavesABackgroundProcessAnswersWhenItExits) {
+    // The background sleep inherits the hook's output pipes; the hook then writes more than
+    // a pipe holds.
+    const std::string pid_file = root.str() + "/background.pid";
+    configure(std::nullopt, "sleep 30 & echo $! >'" + pid_file +
+                                "'; head -c 200000 /dev/zero | tr '\\0' x; echo started");
+    const auto start = std::chrono::steady_clock::now();
+    auto created = create_worktree(repo, "background", true, std::nullopt);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ostrel::testing::BackgroundSleep background(pid_file);
+
+    ASSERT_TRUE(created) << fmt_git_error(created.error());
+    EXPECT_EQ(created->stdout_text, std::string(200000, 'x') + "started\n");
+    EXPECT_TRUE(background.running()) << "neither waited for nor stopped";
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST_F(CreateWorktreeTest, ArgumentsAreCheckedBeforeAnythingRuns) {
