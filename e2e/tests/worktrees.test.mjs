@@ -255,7 +255,7 @@ describe("the worktree manager on real repositories", () => {
     assert.ok(await find(driver, card("notes")));
   });
 
-  test("a hook that leaves a process in the background: creation answers at once", async () => {
+  test("a hook that leaves a process in the background: creation answers at once", async (t) => {
     const { driver } = app;
     const pidFile = join(world.base, "background.pid");
     world.git(
@@ -278,9 +278,11 @@ describe("the worktree manager on real repositories", () => {
       const longestPauseMs = await driver.executeScript(
         "const f = window.__frames; let gap = 0; for (let i = 1; i < f.length; i++) gap = Math.max(gap, f[i] - f[i - 1]); return gap;",
       );
-      // The hook's sleep lasts 30 s; waiting for it would hold the window that long.
-      assert.ok(answeredMs < 8000, `answered after ${answeredMs} ms`);
-      assert.ok(longestPauseMs < 3000, `no frame drawn for ${longestPauseMs} ms`);
+      t.diagnostic(`answered after ${answeredMs} ms, longest pause between frames ${longestPauseMs} ms`);
+      // The hook's sleep lasts 30 s; waiting for it would hold the window that long. The
+      // bounds leave room for a busy machine (the list is loaded again meanwhile, too).
+      assert.ok(answeredMs < 10000, `answered after ${answeredMs} ms`);
+      assert.ok(longestPauseMs < 5000, `no frame drawn for ${longestPauseMs} ms`);
       assert.ok(backgroundSleep(pidFile).running(), "the background sleep goes on by itself");
       await screenshot(driver, "worktrees-created-with-background-hook-light.png");
     } finally {
