@@ -4,6 +4,7 @@
 import { execFileSync } from "node:child_process";
 import {
   chmodSync,
+  existsSync,
   mkdirSync,
   readFileSync,
   readdirSync,
@@ -101,4 +102,23 @@ export function launchRecords(world) {
         .slice(0, -1);
       return { program, cwd, args };
     });
+}
+
+// A `sleep` that the program under test left running in the background, known by the pid a
+// hook wrote to `pidFile`; stopped by that pid only.
+export function backgroundSleep(pidFile) {
+  const pid = existsSync(pidFile) ? Number(readFileSync(pidFile, "utf8").trim()) : 0;
+  const running = () => {
+    try {
+      // "<pid> (<name>) <state> ...": the name tells a reused pid apart, the state a zombie.
+      const [, name, state] = readFileSync(`/proc/${pid}/stat`, "utf8").split(" ");
+      return pid > 0 && name === "(sleep)" && state !== "Z" && state !== "X";
+    } catch {
+      return false;
+    }
+  };
+  const stop = () => {
+    if (running()) process.kill(pid, "SIGKILL");
+  };
+  return { running, stop };
 }

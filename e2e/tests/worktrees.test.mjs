@@ -1,8 +1,10 @@
 // The worktree manager in the real program against real repositories: the cards, the open
 // buttons reaching recording fakes, creation with a post-create hook, the settings in git
-// config, forced removal of a dirty worktree, and screenshots in both themes and in Japanese.
+// config, forced removal of a dirty worktree (untracked files counting whatever git status is
+// told to hide), a hook that leaves a process behind, and screenshots in both themes and in
+// Japanese.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
@@ -17,7 +19,11 @@ import {
   waitFor,
   waitForText,
 } from "../support/page.mjs";
-import { launchRecords, makeWorktreeWorld } from "../support/worktree-world.mjs";
+import {
+  backgroundSleep,
+  launchRecords,
+  makeWorktreeWorld,
+} from "../support/worktree-world.mjs";
 
 const cardTitles = (driver) =>
   driver.executeScript(
@@ -222,6 +228,67 @@ describe("the worktree manager on real repositories", () => {
     ]);
     assert.equal(existsSync(dirty), false);
     assert.doesNotMatch(worktreeList(world), new RegExp(`^worktree ${dirty}$`, "m"));
+  });
+
+  test("untracked files hidden from git status still make a worktree dirty; removal asks", async () => {
+    const { driver } = app;
+    const path = world.worktree("notes");
+    world.git(world.alpha, "worktree", "add", "-q", "-b", "notes", path);
+    writeFileSync(join(path, "notes.txt"), "my notes\n");
+    world.git(world.alpha, "config", "status.showUntrackedFiles", "no");
+    await reload(driver);
+    await showWorktrees(driver);
+    assert.match(await (await find(driver, card("notes"))).getText(), /DIRTY/);
+    await screenshot(driver, "worktrees-hidden-untracked-light.png");
+
+    // The user cancels the question: nothing is removed.
+    await driver.executeScript(
+      "window.__asked = []; window.confirm = (question) => (window.__asked.push(question), false)",
+    );
+    await (await cardButton(driver, "notes", "Remove Worktree")).click();
+    const asked = await driver.wait(async () => {
+      const questions = await driver.executeScript("return window.__asked");
+      return questions.length > 0 && questions;
+    }, 10000);
+    assert.deepEqual(asked, ["Worktree contains uncommitted changes. Force remove?"]);
+    assert.equal(readFileSync(join(path, "notes.txt"), "utf8"), "my notes\n");
+    assert.ok(await find(driver, card("notes")));
+  });
+
+  test("a hook that leaves a process in the background: creation answers at once", async (t) => {
+    const { driver } = app;
+    const pidFile = join(world.base, "background.pid");
+    world.git(
+      world.alpha,
+      "config",
+      "myclient.postCreateHook",
+      `sleep 30 & echo $! > '${pidFile}'; echo started`,
+    );
+    try {
+      await createWorktree(driver, "background-hook");
+      // Every frame the page draws from here on, to find the longest pause between two.
+      await driver.executeScript(
+        "window.__frames = []; const tick = () => { window.__frames.push(performance.now()); requestAnimationFrame(tick); }; requestAnimationFrame(tick);",
+      );
+      const pressed = Date.now();
+      await click(driver, buttonNamed("Create Worktree"));
+      await waitForText(driver, "Worktree created successfully", 20000);
+      const answeredMs = Date.now() - pressed;
+      await waitFor(driver, card("background-hook"));
+      const longestPauseMs = await driver.executeScript(
+        "const f = window.__frames; let gap = 0; for (let i = 1; i < f.length; i++) gap = Math.max(gap, f[i] - f[i - 1]); return gap;",
+      );
+      t.diagnostic(`answered after ${answeredMs} ms, longest pause between frames ${longestPauseMs} ms`);
+      // The hook's sleep lasts 30 s; waiting for it would hold the window that long. The
+      // bounds leave room for a busy machine (the list is loaded again meanwhile, too).
+      assert.ok(answeredMs < 10000, `answered after ${answeredMs} ms`);
+      assert.ok(longestPauseMs < 5000, `no frame drawn for ${longestPauseMs} ms`);
+      assert.ok(backgroundSleep(pidFile).running(), "the background sleep goes on by itself");
+      await screenshot(driver, "worktrees-created-with-background-hook-light.png");
+    } finally {
+      backgroundSleep(pidFile).stop();
+      world.git(world.alpha, "config", "--unset", "myclient.postCreateHook");
+    }
   });
 
   const shownHook = 'npm ci\ncp "$OSTREL_ROOT_PATH/.env" .';

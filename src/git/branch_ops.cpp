@@ -6,13 +6,10 @@
 #include "git/unit_result.h"
 
 namespace ostrel::git {
-namespace {
 
 bool ref_exists(const std::string& target_path, const std::string& ref) {
     return run_git(target_path, {"rev-parse", "--verify", ref}).ok();
 }
-
-}  // namespace
 
 Result<Unit> create_branch(const std::string& target_path, const std::string& branch_name,
                            const std::optional<std::string>& start_point) {

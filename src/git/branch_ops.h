@@ -7,6 +7,9 @@
 
 namespace ostrel::git {
 
+// Whether git can read `ref` (a full name such as refs/heads/x) in the repository.
+bool ref_exists(const std::string& target_path, const std::string& ref);
+
 // `git branch -- <name> [<start>]`; the new branch is not checked out. A start point that is
 // blank counts as none; one starting with '-' is refused before git runs.
 Result<Unit> create_branch(const std::string& target_path, const std::string& branch_name,

@@ -6,6 +6,9 @@
 namespace ostrel::git {
 namespace {
 
+// `git config --unset-all`'s exit status when the key has no value to remove.
+constexpr int kConfigKeyNotSet = 5;
+
 std::optional<std::string> read_key(const std::string& repo_path, const char* key) {
     auto value = run_git(repo_path, {"config", "--get", key});
     if (!value || value->empty())
@@ -16,9 +19,9 @@ std::optional<std::string> read_key(const std::string& repo_path, const char* ke
 Result<Unit> write_key(const std::string& repo_path, const char* key,
                        const std::optional<std::string>& value) {
     if (!value) {
-        // Git fails when the key was not set; none is reached either way.
-        (void)run_git(repo_path, {"config", "--unset", key});
-        return Unit{};
+        // Every value of the key goes; a key that was not set is already none.
+        return as_unit(
+            run_git_accepting(repo_path, {"config", "--unset-all", key}, kConfigKeyNotSet));
     }
     return as_unit(run_git(repo_path, {"config", key, *value}));
 }

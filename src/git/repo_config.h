@@ -24,9 +24,9 @@ inline constexpr const char* kPostCreateHookKey = "myclient.postCreateHook";
 // present ones come back trimmed. Never fails.
 WorktreeRepoConfig read_repo_config(const std::string& repo_path);
 
-// Writes each text as given into the repository's own configuration and removes the key for
-// none. A failed write is the error (a later key is then left as it was); a failed removal
-// (the key was not set) is not.
+// Writes each text as given into the repository's own configuration and removes the key
+// (every value of it) for none. A failed write or removal is the error, and a later key is
+// then left as it was; a key that was not set is removed already.
 Result<Unit> set_repo_config(const std::string& repo_path, const WorktreeRepoConfig& config);
 
 }  // namespace ostrel::git

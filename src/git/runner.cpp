@@ -5,24 +5,21 @@
 namespace ostrel::git {
 namespace {
 
-// The program's standard output as it wrote it, or the ExecError of a failed start or exit.
+// The program's standard output as it wrote it, or the ExecError of a failed start or of an
+// exit other than 0 and `also_success`.
 Result<std::string> run_for_bytes(const std::string& program, const std::vector<std::string>& args,
-                                  const platform::SpawnOptions& options) {
+                                  const platform::SpawnOptions& options, int also_success = 0) {
     platform::CapturedRun run = platform::run_captured(program, args, options);
     if (run.start_failure) {
         return exec_error("Failed to execute " + program + ": " + *run.start_failure);
     }
-    if (run.exit_code != 0) {
+    if (run.exit_code != 0 && run.exit_code != also_success) {
         return exec_error("Command " + program + " failed", decode_lossy(run.stderr_bytes));
     }
     return std::move(run.stdout_bytes);
 }
 
-}  // namespace
-
-Result<std::string> run_program(const std::string& program, const std::vector<std::string>& args,
-                                Trim trim, const platform::SpawnOptions& options) {
-    auto bytes = run_for_bytes(program, args, options);
+Result<std::string> decoded(Result<std::string> bytes, Trim trim) {
     if (!bytes)
         return bytes.error();
     std::string out = decode_lossy(*bytes);
@@ -37,6 +34,26 @@ Result<std::string> run_program(const std::string& program, const std::vector<st
     return out;
 }
 
+std::vector<std::string> in_folder(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> full{"-C", path};
+    full.insert(full.end(), args.begin(), args.end());
+    return full;
+}
+
+Result<std::string> run_git_trimmed(const std::string& path, const std::vector<std::string>& args,
+                                    Trim trim, int also_success = 0) {
+    if (auto checked = validate_repo_path(path); !checked)
+        return checked.error();
+    return decoded(run_for_bytes("git", in_folder(path, args), {}, also_success), trim);
+}
+
+}  // namespace
+
+Result<std::string> run_program(const std::string& program, const std::vector<std::string>& args,
+                                Trim trim, const platform::SpawnOptions& options) {
+    return decoded(run_for_bytes(program, args, options), trim);
+}
+
 Result<std::string> validate_repo_path(const std::string& path) {
     std::string trimmed = trim(path);
     if (trimmed.empty())
@@ -46,25 +63,13 @@ Result<std::string> validate_repo_path(const std::string& path) {
     return trimmed;
 }
 
-namespace {
-
-std::vector<std::string> in_folder(const std::string& path, const std::vector<std::string>& args) {
-    std::vector<std::string> full{"-C", path};
-    full.insert(full.end(), args.begin(), args.end());
-    return full;
-}
-
-Result<std::string> run_git_trimmed(const std::string& path, const std::vector<std::string>& args,
-                                    Trim trim) {
-    if (auto checked = validate_repo_path(path); !checked)
-        return checked.error();
-    return run_program("git", in_folder(path, args), trim);
-}
-
-}  // namespace
-
 Result<std::string> run_git(const std::string& path, const std::vector<std::string>& args) {
     return run_git_trimmed(path, args, Trim::Both);
+}
+
+Result<std::string> run_git_accepting(const std::string& path, const std::vector<std::string>& args,
+                                      int also_success) {
+    return run_git_trimmed(path, args, Trim::Both, also_success);
 }
 
 Result<std::string> run_git_keep_start(const std::string& path,

@@ -22,6 +22,11 @@ Result<std::string> validate_repo_path(const std::string& path);
 // `git -C <path> <args>` after the folder check; the path reaches git untrimmed.
 Result<std::string> run_git(const std::string& path, const std::vector<std::string>& args);
 
+// As run_git, but an exit with `also_success` counts as success too (git's way of saying
+// that there was nothing to do, for some commands).
+Result<std::string> run_git_accepting(const std::string& path, const std::vector<std::string>& args,
+                                      int also_success);
+
 // As run_git, but only the end of the output is trimmed (a leading status blank matters).
 Result<std::string> run_git_keep_start(const std::string& path,
                                        const std::vector<std::string>& args);

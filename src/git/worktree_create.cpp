@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "git/branch_name.h"
+#include "git/branch_ops.h"
 #include "git/path_compare.h"
 #include "git/repo_config.h"
 #include "git/runner.h"
@@ -89,8 +90,15 @@ Result<HookResult> create_worktree(const std::string& repo_path, const std::stri
     } else {
         args.insert(args.end(), {"--", path, branch});
     }
-    if (auto added = run_git(repo_path, args); !added)
+    // Git makes the new branch before it looks at the folder, and leaves it when the folder
+    // is refused; only a branch this call made is taken back, and git keeps one checked out.
+    const bool branch_was_new =
+        new_branch && !ref_exists(repo_path, std::string("refs/heads/") + branch);
+    if (auto added = run_git(repo_path, args); !added) {
+        if (branch_was_new && ref_exists(repo_path, std::string("refs/heads/") + branch))
+            (void)delete_branch(repo_path, branch, true);
         return added.error();
+    }
 
     if (!config.post_create_hook)
         return HookResult{};

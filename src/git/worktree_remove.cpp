@@ -3,6 +3,7 @@
 #include "git/path_compare.h"
 #include "git/runner.h"
 #include "git/unit_result.h"
+#include "git/worktrees.h"
 
 namespace ostrel::git {
 
@@ -14,11 +15,12 @@ Result<Unit> remove_worktree(const std::string& repo_path, const std::string& wo
     }
     if (!force) {
         // A status that cannot be had (a deleted folder, say) leaves the verdict to git.
-        auto status = run_git(worktree_path, {"status", "--porcelain"});
+        auto status = run_git(worktree_path, status_of_every_change({"--porcelain"}));
         if (status && !status->empty())
             return GitError{DirtyWorktree{"Worktree is dirty"}};
     }
-    std::vector<std::string> args{"worktree", "remove"};
+    // Git's own check before removing runs git status too: it must see untracked files.
+    std::vector<std::string> args{"-c", "status.showUntrackedFiles=normal", "worktree", "remove"};
     if (force)
         args.push_back("--force");
     args.insert(args.end(), {"--", worktree_path});

@@ -82,6 +82,13 @@ StatusSummary parse_status_summary(std::string_view porcelain_v2) {
     return summary;
 }
 
+std::vector<std::string> status_of_every_change(std::initializer_list<std::string> format) {
+    std::vector<std::string> args{"status"};
+    args.insert(args.end(), format);
+    args.insert(args.end(), {"--untracked-files=normal", "--ignore-submodules=none"});
+    return args;
+}
+
 Result<std::vector<WorktreeInfo>> list_worktrees(const std::string& repo_path) {
     auto listing = run_git(repo_path, {"worktree", "list", "--porcelain", "-z"});
     if (!listing)
@@ -91,7 +98,7 @@ Result<std::vector<WorktreeInfo>> list_worktrees(const std::string& repo_path) {
     for (auto& entry : parse_worktree_list(*listing, repo_path)) {
         // A worktree git cannot read (a deleted folder, say) is listed clean and empty.
         StatusSummary status;
-        if (auto out = run_git(entry.path, {"status", "--porcelain=v2", "--branch"}))
+        if (auto out = run_git(entry.path, status_of_every_change({"--porcelain=v2", "--branch"})))
             status = parse_status_summary(*out);
         auto subject = run_git(entry.path, {"log", "-1", "--pretty=%s"});
         worktrees.push_back({std::move(entry.path), std::move(entry.branch),

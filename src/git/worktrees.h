@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,10 @@ struct StatusSummary {
 };
 
 StatusSummary parse_status_summary(std::string_view porcelain_v2);
+
+// `git status` with the given format options, listing every change whatever the user's
+// configuration hides from it (untracked files, changed submodules).
+std::vector<std::string> status_of_every_change(std::initializer_list<std::string> format);
 
 // The linked worktrees of a repository with their state; fails only when git cannot list them.
 Result<std::vector<WorktreeInfo>> list_worktrees(const std::string& repo_path);

@@ -14,7 +14,7 @@ struct SpawnOptions {
     std::optional<std::string> working_dir;
 };
 
-// A program run to completion with both output streams captured in full.
+// A program run to completion with what it wrote to both output streams.
 struct CapturedRun {
     // Why the program could not be started ("program not found", or the system's text
     // followed by " (os error N)"); absent when it ran.
@@ -29,8 +29,10 @@ struct CapturedRun {
 };
 
 // Runs `program` (found on PATH) with `args`, hidden from any terminal: its own session,
-// standard input empty, both pipes drained together. An argument holding a NUL character
-// is refused before anything starts, so it never reaches the program truncated.
+// standard input empty, both pipes drained together until it exits; a process it leaves in
+// the background keeps running and may keep the pipes, but is not waited for. An argument
+// holding a NUL character is refused before anything starts, so it never reaches the
+// program truncated.
 CapturedRun run_captured(const std::string& program, const std::vector<std::string>& args,
                          const SpawnOptions& options = {});
 

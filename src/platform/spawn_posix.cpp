@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 
 #include <glib.h>
 
+#include "platform/child_output.h"
 #include "platform/spawn.h"
 
 extern char** environ;
@@ -99,32 +99,6 @@ struct Pipe {
     }
 };
 
-// Reads both pipes until each reports end of file, so neither can fill up and stall the child.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-    std::string* sinks[2] = {&out, &err};
-    int open_count = 2;
-    char buffer[65536];
-    while (open_count > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                fds[i].fd = -1;
-                --open_count;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 std::string os_error_text(int error_number) {
@@ -199,11 +173,8 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
     out.write_end = -1;
     close(err.write_end);
     err.write_end = -1;
-    drain(out.read_end, err.read_end, result.stdout_bytes, result.stderr_bytes);
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = collect_output_until_exit(pid, out.read_end, err.read_end,
+                                                 result.stdout_bytes, result.stderr_bytes);
     if (WIFEXITED(status)) {
         result.exit_code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

@@ -68,8 +68,9 @@ TEST(RepoConfigTest, FailedWritesAreReportedAndStopTheRest) {
               R"({"worktree_template":null,"post_create_hook":null})");
     EXPECT_EQ(read_json(" "), R"({"worktree_template":null,"post_create_hook":null})");
 
-    // Only removals: failures are not reported, whatever the path.
-    EXPECT_TRUE(set_repo_config(" ", {std::nullopt, std::nullopt}));
+    // A removal is checked as a write is.
+    EXPECT_EQ(exec_of(set_repo_config(" ", {std::nullopt, std::nullopt}).error()).message,
+              "Path cannot be empty");
     EXPECT_EQ(exec_of(set_repo_config("-x", {"t", std::nullopt}).error()).message,
               "Path cannot start with '-'");
     auto missing = set_repo_config(dir.str() + "/missing", {std::nullopt, "h"});
@@ -81,4 +82,44 @@ TEST(RepoConfigTest, FailedWritesAreReportedAndStopTheRest) {
     auto refused = set_repo_config(repo, {std::string("a\0b", 3), "new"});
     ASSERT_FALSE(refused);
     EXPECT_EQ(read_repo_config(repo).post_create_hook, "old");
+}
+
+TEST(RepoConfigTest, ClearingASettingRemovesItWholeOrSaysWhyNot) {
+    struct Case {
+        std::string name, setup;
+        bool removed;
+        std::string stderr_part;
+    };
+    const Case cases[] = {
+        {"never set", "", true, ""},
+        {"set only globally", "git config --global myclient.postCreateHook global", true, ""},
+        {"several values",
+         "git config --add myclient.postCreateHook a && git config --add myclient.postCreateHook b",
+         true, ""},
+        {"a stale lock", "git config myclient.postCreateHook kept && touch .git/config.lock", false,
+         "could not lock config file"},
+        {"a folder in the way of the lock",
+         "git config myclient.postCreateHook kept && mkdir .git/config.lock", false,
+         "could not lock config file"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string repo = repo_in(dir);
+        if (!c.setup.empty())
+            sh(c.setup, repo);
+        auto cleared = set_repo_config(repo, {std::nullopt, std::nullopt});
+        const std::string local =
+            sh("git config --local --get-all myclient.postCreateHook || true", repo);
+        if (c.removed) {
+            EXPECT_TRUE(cleared) << c.name << ": " << fmt_git_error(cleared.error());
+            EXPECT_EQ(local, "") << c.name;
+        } else {
+            ASSERT_FALSE(cleared) << c.name;
+            EXPECT_EQ(exec_of(cleared.error()).message, "Command git failed") << c.name;
+            EXPECT_NE(exec_of(cleared.error()).stderr_text.find(c.stderr_part), std::string::npos)
+                << c.name << ": " << exec_of(cleared.error()).stderr_text;
+            EXPECT_EQ(local, "kept\n") << c.name;
+        }
+        sh("git config --global --unset-all myclient.postCreateHook || true", repo);
+    }
 }

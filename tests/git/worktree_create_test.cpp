@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+
 #include "git/repo_config.h"
 #include "repo_fixture.h"
+#include "support/background_sleep.h"
 
 using namespace ostrel::git;
 using ostrel::testing::exec_of;
@@ -115,6 +121,23 @@ TEST_F(CreateWorktreeTest, HookOutcomesComeBackAsTheyAre) {
     }
 }
 
+TEST_F(CreateWorktreeTest, AHookThatLeavesABackgroundProcessAnswersWhenItExits) {
+    // The background sleep inherits the hook's output pipes; the hook then writes more than
+    // a pipe holds.
+    const std::string pid_file = root.str() + "/background.pid";
+    configure(std::nullopt, "sleep 30 & echo $! >'" + pid_file +
+                                "'; head -c 200000 /dev/zero | tr '\\0' x; echo started");
+    const auto start = std::chrono::steady_clock::now();
+    auto created = create_worktree(repo, "background", true, std::nullopt);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ostrel::testing::BackgroundSleep background(pid_file);
+
+    ASSERT_TRUE(created) << fmt_git_error(created.error());
+    EXPECT_EQ(created->stdout_text, std::string(200000, 'x') + "started\n");
+    EXPECT_TRUE(background.running()) << "neither waited for nor stopped";
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
 TEST_F(CreateWorktreeTest, ArgumentsAreCheckedBeforeAnythingRuns) {
     struct Case {
         std::string repo_path, branch;
@@ -163,6 +186,104 @@ TEST_F(CreateWorktreeTest, GhqAndGitFailuresAreReplied) {
     auto unknown = create_worktree(repo, "c", false, std::nullopt);
     ASSERT_FALSE(unknown);
     EXPECT_EQ(exec_of(unknown.error()).message, "Command git failed");
+}
+
+TEST_F(CreateWorktreeTest, AFolderHoldingTheUsersFilesLeavesNoNewBranchBehind) {
+    const fs::path notes = root.path() / "worktrees" / "app" / "taken" / "notes.txt";
+    ostrel::testing::write_file(notes, "mine\n");
+    const std::string branches = git_out(repo, "for-each-ref refs/heads");
+
+    auto refused = create_worktree(repo, "taken", true, std::string("main"));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(exec_of(refused.error()).stderr_text.find("already exists"), std::string::npos);
+    EXPECT_EQ(git_out(repo, "for-each-ref refs/heads"), branches);
+    EXPECT_EQ(sh("cat notes.txt", notes.parent_path()), "mine\n");
+
+    // Once the user has moved the folder, the same call succeeds.
+    fs::rename(notes.parent_path(), root.path() / "moved");
+    ASSERT_TRUE(create_worktree(repo, "taken", true, std::string("main")));
+}
+
+namespace {
+
+// What is at a new worktree's folder before the creation.
+enum class Target { Absent, EmptyFolder, FolderWithFile, File };
+const char* const kTargetNames[] = {"absent", "empty folder", "folder with a file", "file"};
+
+// A ref listing without the line of one branch.
+std::string without_branch(const std::string& listing, const std::string& branch) {
+    std::istringstream lines(listing);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.ends_with("\trefs/heads/" + branch))
+            kept += (kept.empty() ? "" : "\n") + line;
+    }
+    return kept;
+}
+
+std::string file_text(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST_F(CreateWorktreeTest, AFailedCreationChangesNoBranchAndNoFile) {
+    // Every kind of target, for a new and an existing branch that exists or not, with random
+    // names, bases and order: a failure leaves the branches (names and commits) and the
+    // user's files as they were; a success adds only the new branch.
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    sh("git commit -q --allow-empty -m second && git branch older HEAD~1", repo);
+    struct Round {
+        Target target;
+        bool new_branch, branch_exists;
+    };
+    std::vector<Round> rounds;
+    for (Target target :
+         {Target::Absent, Target::EmptyFolder, Target::FolderWithFile, Target::File})
+        for (bool new_branch : {true, false})
+            for (bool branch_exists : {true, false})
+                rounds.push_back({target, new_branch, branch_exists});
+    std::shuffle(rounds.begin(), rounds.end(), random);
+    const std::optional<std::string> bases[] = {std::nullopt, "main", "older", "no-such-base"};
+
+    int n = 0;
+    for (const Round& round : rounds) {
+        const std::string branch =
+            "b" + std::to_string(++n) + "-" + std::to_string(random() % 1000);
+        SCOPED_TRACE(branch + ", " + kTargetNames[static_cast<int>(round.target)] +
+                     (round.new_branch ? " new" : " existing") +
+                     (round.branch_exists ? " exists" : " absent"));
+        if (round.branch_exists)
+            sh("git branch " + branch + (random() % 2 ? " older" : ""), repo);
+        const fs::path folder = root.path() / "worktrees" / "app" / branch;
+        const std::string text = std::to_string(random()) + "\n";
+        if (round.target == Target::EmptyFolder)
+            fs::create_directories(folder);
+        if (round.target == Target::FolderWithFile)
+            ostrel::testing::write_file(folder / "user.txt", text);
+        if (round.target == Target::File)
+            ostrel::testing::write_file(folder, text);
+        const std::string before = git_out(repo, "for-each-ref refs/heads");
+
+        auto created = create_worktree(repo, branch, round.new_branch, bases[random() % 4]);
+        const std::string after = git_out(repo, "for-each-ref refs/heads");
+        if (created && round.new_branch) {
+            EXPECT_NE(after, before);
+            EXPECT_EQ(without_branch(after, branch), before);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        if (round.target == Target::FolderWithFile) {
+            EXPECT_EQ(file_text(folder / "user.txt"), text);
+        } else if (round.target == Target::File) {
+            EXPECT_EQ(file_text(folder), text);
+        }
+    }
 }
 
 TEST(PostCreateHookTest, AHookThatCannotStartIsAnExecError) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "git/worktrees.h"
 #include "repo_fixture.h"
 
 using namespace ostrel::git;
@@ -23,7 +28,114 @@ std::string repo_with_worktrees(const TempDir& dir, const std::vector<std::strin
     return dir.str() + "/repo";
 }
 
+// What a linked worktree holds besides its checkout, and whether that is a change.
+enum class Content { Clean, Untracked, UntrackedFolder, Modified, Staged, IgnoredOnly };
+constexpr Content kContents[] = {Content::Clean,    Content::Untracked, Content::UntrackedFolder,
+                                 Content::Modified, Content::Staged,    Content::IgnoredOnly};
+
+bool is_change(Content content) {
+    return content != Content::Clean && content != Content::IgnoredOnly;
+}
+
+std::string random_name(std::mt19937& random) {
+    std::string name;
+    for (int n = std::uniform_int_distribution(1, 8)(random); n > 0; --n)
+        name += static_cast<char>('a' + std::uniform_int_distribution(0, 25)(random));
+    return name;
+}
+
+// Puts `content` into the worktree under a random name; gives the file that must survive.
+fs::path fill(const fs::path& worktree, Content content, std::mt19937& random) {
+    const std::string name = random_name(random) + ".txt";
+    const std::string text = random_name(random) + "\n";
+    switch (content) {
+        case Content::Clean:
+            return worktree / "f.txt";
+        case Content::Untracked:
+            ostrel::testing::write_file(worktree / name, text);
+            return worktree / name;
+        case Content::UntrackedFolder: {
+            const fs::path file = worktree / random_name(random) / random_name(random) / name;
+            ostrel::testing::write_file(file, text);
+            return file;
+        }
+        case Content::Modified:
+            ostrel::testing::write_file(worktree / "f.txt", text);
+            return worktree / "f.txt";
+        case Content::Staged:
+            ostrel::testing::write_file(worktree / name, text);
+            sh("git add -- '" + name + "'", worktree);
+            return worktree / name;
+        case Content::IgnoredOnly:
+            ostrel::testing::write_file(worktree / "build" / name, text);
+            return worktree / "build" / name;
+    }
+    return {};
+}
+
 }  // namespace
+
+TEST(RemoveWorktreeTest, NoSettingOfTheUsersHidesChangesFromTheListingOrTheRemoval) {
+    // Every kind of content under each setting that hides untracked files from git status,
+    // with random names, nesting and order. A worktree named relative to the repository
+    // escapes our own check (its status runs elsewhere), so git's check before the removal
+    // has to hold by itself.
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    TempDir dir;
+    const std::string repo = repo_with_worktrees(dir, {});
+    sh("echo build/ > .gitignore && git add .gitignore && git commit -q -m ignore", repo);
+
+    struct Held {
+        Content content;
+        bool relative;
+        fs::path file;
+    };
+    for (const std::string scope : {"--global ", "--local "}) {
+        SCOPED_TRACE("setting " + scope);
+        if (!scope.empty())
+            sh("git config " + scope + "status.showUntrackedFiles no", repo);
+        std::vector<std::pair<Content, bool>> kinds;
+        for (Content content : kContents)
+            kinds.insert(kinds.end(), {{content, false}, {content, true}});
+        std::shuffle(kinds.begin(), kinds.end(), random);
+        std::map<std::string, Held> worktrees;
+        for (const auto& [content, relative] : kinds) {
+            const std::string path =
+                dir.str() + "/wt-" + random_name(random) + std::to_string(worktrees.size());
+            sh("git worktree add -q --detach '" + path + "'", repo);
+            worktrees[path] = {content, relative, fill(path, content, random)};
+        }
+
+        auto listed = list_worktrees(repo);
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), worktrees.size());
+        for (const WorktreeInfo& card : *listed)
+            EXPECT_EQ(card.is_dirty, is_change(worktrees.at(card.path).content)) << card.path;
+
+        for (const auto& [path, held] : worktrees) {
+            const std::string named =
+                held.relative ? "../" + fs::path(path).filename().string() : path;
+            auto removed = remove_worktree(repo, named, false);
+            if (is_change(held.content)) {
+                ASSERT_FALSE(removed) << named;
+                if (!held.relative) {
+                    EXPECT_EQ(
+                        git_error_to_json(removed.error()).dump(),
+                        R"({"code":"DirtyWorktree","details":{"message":"Worktree is dirty"}})");
+                }
+                EXPECT_TRUE(fs::exists(held.file)) << held.file;
+                ASSERT_TRUE(remove_worktree(repo, path, true));
+            } else {
+                EXPECT_TRUE(removed) << named;
+                EXPECT_FALSE(fs::exists(path)) << named;
+            }
+        }
+        if (!scope.empty())
+            sh("git config " + scope + "--unset status.showUntrackedFiles", repo);
+    }
+}
 
 TEST(RemoveWorktreeTest, DirtyWorktreesNeedForce) {
     TempDir dir;

@@ -195,3 +195,18 @@ TEST(WorktreesTest, ListingFailsOnlyWhenGitCannotList) {
     EXPECT_EQ(exec_of(list_worktrees("   ").error()).message, "Path cannot be empty");
     EXPECT_EQ(exec_of(list_worktrees(" -C").error()).message, "Path cannot start with '-'");
 }
+
+TEST(WorktreesTest, ChangedSubmodulesCountWhateverTheIgnoreSettingsSay) {
+    TempDir dir;
+    sh("git init -q sub && git -C sub commit -q --allow-empty -m sub && "
+       "git init -q repo && cd repo && git commit -q --allow-empty -m init && "
+       "git worktree add -q -b with-sub ../wt && cd ../wt && "
+       "git -c protocol.file.allow=always submodule add -q ../sub sub && "
+       "git config -f .gitmodules submodule.sub.ignore all && git commit -q -am sub && "
+       "git config diff.ignoreSubmodules all && echo x > sub/new.txt",
+       dir.path());
+    auto worktrees = list_worktrees(dir.str() + "/repo");
+    ASSERT_TRUE(worktrees);
+    ASSERT_EQ(worktrees->size(), 1u);
+    EXPECT_TRUE(worktrees->front().is_dirty);
+}

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "input/utf8.h"
 #include "lib/kelpo_workspace_list.h"
+#include "support/background_sleep.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -15,7 +17,8 @@ using ostrel::testing::write_file;
 
 namespace {
 
-// A scripted kelpo: logs each run's arguments ('|'-joined) and answers from files beside it.
+// A scripted kelpo: logs each run's arguments ('|'-joined) and answers from files beside it;
+// a focus or create run also runs the script <subcommand>.sh when there is one.
 class FakeKelpo {
   public:
     FakeKelpo() : path_(bin().string()) {
@@ -28,7 +31,7 @@ class FakeKelpo {
                    "'--version '*) cat \"$d/version.out\" 2>/dev/null; exit $(cat "
                    "\"$d/version.exit\" 2>/dev/null || echo 0) ;;\n"
                    "'workspace list') cat \"$d/list.out\"; echo 'list broke' >&2 ;;\n"
-                   "*) echo \"$2 broke\" >&2 ;;\n"
+                   "*) [ -f \"$d/$2.sh\" ] && . \"$d/$2.sh\"; echo \"$2 broke\" >&2 ;;\n"
                    "esac\n"
                    "exit $(cat \"$d/$2.exit\" 2>/dev/null || echo 0)\n");
         fs::permissions(bin() / "kelpo", fs::perms::owner_all);
@@ -36,6 +39,7 @@ class FakeKelpo {
     void answer(const std::string& file, const std::string& content) const {
         write_file(bin() / file, content);
     }
+    fs::path file(const std::string& name) const { return bin() / name; }
     std::vector<std::string> runs() const {
         std::ifstream in(bin() / "runs");
         std::vector<std::string> lines;
@@ -168,6 +172,21 @@ TEST(KelpoTest, EachFailingRunHasItsText) {
               "Failed to execute 'kelpo workspace list': program not found");
     EXPECT_EQ(exec(missing.error()).stderr_text, "");
     EXPECT_FALSE(check_kelpo_installed());
+}
+
+TEST(KelpoTest, AToolThatLeavesABackgroundProcessAnswersWhenItExits) {
+    FakeKelpo kelpo;
+    kelpo.answer("list.out", R"({"result":{"workspaces":[]}})");
+    // The background sleep inherits the tool's output pipes.
+    kelpo.answer("create.sh", "sleep 30 & echo $! >\"$d/background.pid\"\n");
+    const auto start = std::chrono::steady_clock::now();
+    auto opened = open_in_kelpo("app", "main", "/wt/app");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ostrel::testing::BackgroundSleep background(kelpo.file("background.pid"));
+
+    ASSERT_TRUE(opened) << exec(opened.error()).message;
+    EXPECT_TRUE(background.running()) << "neither waited for nor stopped";
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST(KelpoTest, AnUnreadableListGivesAnErrorTextOfValidUtf8) {
