@@ -154,3 +154,30 @@ TEST_F(InstallTest, ReplacesOnlyARegularFile) {
         EXPECT_EQ(files_in(installed.parent_path()), 1u) << c.name;
     }
 }
+
+TEST_F(InstallTest, ASparseProgramIsWrittenToItsFullSize) {
+    struct Case {
+        const char* name;
+        std::size_t data;  // bytes of data, then a hole up to `size`
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"1 MiB then a 1 MiB hole", 1 << 20, 2 << 20},
+        {"a hole that ends off a block boundary", 5000, 70001},
+    };
+    for (const Case& c : cases) {
+        const std::string data(c.data, 'x');
+        const auto staging = packages.path() / c.name;
+        write_file(staging / "ostrel", data);
+        std::filesystem::resize_file(staging / "ostrel", c.size);
+        const auto package = packages.path() / (std::string(c.name) + ".tar.gz");
+        sh("tar -S -czf '" + package.string() + "' -C '" + staging.string() + "' ostrel");
+        const int fd = open_read(package);
+        EXPECT_EQ(install_package(fd, installed.string(), InstallSystem::real()), std::nullopt)
+            << c.name;
+        close(fd);
+        const std::string written = read_file(installed);
+        EXPECT_EQ(written.size(), c.size) << c.name;
+        EXPECT_TRUE(written == data + std::string(c.size - c.data, '\0')) << c.name;
+    }
+}
