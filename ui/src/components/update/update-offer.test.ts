@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { downloadPercent } from './update-offer'
+import { MAX_SHOWN_NOTES, downloadPercent, shownNotes } from './update-offer'
 
 describe('downloadPercent', () => {
   it.each([
@@ -16,5 +16,18 @@ describe('downloadPercent', () => {
     [2, 3, 67],
   ])('%i of %i bytes is %i%%', (received, total, percent) => {
     expect(downloadPercent(received, total)).toBe(percent)
+  })
+})
+
+describe('shownNotes', () => {
+  const max = MAX_SHOWN_NOTES
+  it.each([
+    ['short notes', 'a\nb', 'a\nb'],
+    ['exactly the limit', 'x'.repeat(max), 'x'.repeat(max)],
+    ['150,000 short lines', 'a\n'.repeat(150_000), `${'a\n'.repeat(max / 2)}…`],
+    ['one character over', 'y'.repeat(max + 1), `${'y'.repeat(max)}…`],
+    ['a pair cut at the limit', `${'z'.repeat(max - 1)}😀tail`, `${'z'.repeat(max - 1)}…`],
+  ])('%s', (_name, notes, shown) => {
+    expect(shownNotes(notes)).toBe(shown)
   })
 })

@@ -19,3 +19,16 @@ export function downloadPercent(received: number, total: number): number {
   if (total <= 0) return 0
   return Math.min(100, Math.round((received * 100) / total))
 }
+
+/** The most of the release notes the dialog shows: longer notes would hold the page. */
+export const MAX_SHOWN_NOTES = 64 * 1024
+
+/** The notes as the dialog shows them: the first 64 KiB characters, then an ellipsis. */
+export function shownNotes(notes: string): string {
+  if (notes.length <= MAX_SHOWN_NOTES) return notes
+  let end = MAX_SHOWN_NOTES
+  // Never half of a surrogate pair.
+  const last = notes.charCodeAt(end - 1)
+  if (last >= 0xd800 && last <= 0xdbff) end -= 1
+  return `${notes.slice(0, end)}…`
+}
