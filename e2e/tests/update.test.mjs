@@ -3,9 +3,10 @@
 // package (error panel, Retry, installed file untouched), then a good one: the program comes
 // back as the new version. Also: no dialog over the setup screen, and a missing server
 // costs one console line and nothing else, and a description nested far too deep is refused
-// without ending the program, and a package sent at a byte a second ends in the error and
-// Retry once the slow-download window is over. The last install goes through a server
-// that uses gzip. Screenshots of the dialog idle, downloading and in error, light and dark.
+// without ending the program, a package sent at a byte a second ends in the error and Retry
+// once the slow-download window is over, and long notes are cut to 1,000 lines. The last
+// install goes through a server that uses gzip. Screenshots of the dialog idle, downloading
+// and in error, light and dark.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
@@ -140,6 +141,36 @@ describe("updates from a local HTTPS server", () => {
       server.state.trickle = false;
       await slow.driver.quit().catch(() => {});
       await stop(slow.child);
+    }
+  });
+
+  test("notes of 150,000 lines show their first 1,000 and the page keeps drawing", async (t) => {
+    const notesWorld = makeWorld();
+    server.state.notes = "line\n".repeat(150000); // 0.9 MB as JSON, under the 1 MiB cap
+    const notes = await launchInstalled(notesWorld);
+    try {
+      await waitForText(notes.driver, `A new version ${nextVersion} is available.`, 15000);
+      // Frames while the notes box scrolls from top to bottom: the worst gap between two.
+      const { shown, worstGap, gaps } = await notes.driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const box = document.querySelector('[role="dialog"] .font-mono');
+        const times = [];
+        const frame = (t) => {
+          times.push(t);
+          box.scrollTop += box.scrollHeight / 30;
+          if (times.length < 40) requestAnimationFrame(frame);
+          else done({ shown: box.textContent,
+            worstGap: Math.max(...times.slice(1).map((t, i) => t - times[i])), gaps: times.slice(1).map((t, i) => Math.round(t - times[i])) });
+        };
+        requestAnimationFrame(frame);`);
+      t.diagnostic(`worst gap between frames while the notes scroll: ${Math.round(worstGap)} ms (${gaps})`);
+      assert.equal(shown, `${"line\n".repeat(1000)}…`);
+      assert.ok(worstGap < 1000, `a frame took ${worstGap} ms`);
+      await screenshot(notes.driver, "update-long-notes-light.png");
+    } finally {
+      server.state.notes = releaseNotes;
+      await notes.driver.quit().catch(() => {});
+      await stop(notes.child);
     }
   });
 
