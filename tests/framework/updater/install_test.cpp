@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -179,5 +180,48 @@ TEST_F(InstallTest, ASparseProgramIsWrittenToItsFullSize) {
         const std::string written = read_file(installed);
         EXPECT_EQ(written.size(), c.size) << c.name;
         EXPECT_TRUE(written == data + std::string(c.size - c.data, '\0')) << c.name;
+    }
+}
+
+// Whatever the package and whatever step fails: an install reported done put exactly the
+// packaged program in place, one reported failed changed nothing.
+TEST_F(InstallTest, AnInstallIsWholeOrChangesNothing) {
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t below) {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+    };
+    InstallSystem refusing_rename = InstallSystem::real();
+    refusing_rename.rename = [](const char*, const char*) {
+        errno = EXDEV;
+        return -1;
+    };
+    for (int round = 0; round < 24; ++round) {
+        write_file(installed, "old program");
+        const std::string data(1 + pick(150'000), static_cast<char>('a' + pick(26)));
+        const std::size_t size = data.size() + (pick(2) ? pick(150'000) : 0);
+        const auto staging = packages.path() / ("round" + std::to_string(round));
+        write_file(staging / "ostrel", data);
+        std::filesystem::resize_file(staging / "ostrel", size);
+        const auto package = staging.string() + ".tar.gz";
+        sh("tar -S -czf '" + package + "' -C '" + staging.string() + "' ostrel");
+        const int fault = static_cast<int>(pick(3));  // none, package cut short, rename fails
+        if (fault == 1) {
+            std::string bytes = read_file(package);
+            std::filesystem::resize_file(package, bytes.size() / 2);
+        }
+        const int fd = open_read(package);
+        Failure failure = install_package(fd, installed.string(),
+                                          fault == 2 ? refusing_rename : InstallSystem::real());
+        close(fd);
+        const std::string context = "seed " + std::to_string(seed) + " round " +
+                                    std::to_string(round) + " fault " + std::to_string(fault);
+        EXPECT_EQ(failure.has_value(), fault != 0) << context << ": " << failure.value_or("");
+        const std::string now = read_file(installed);
+        if (failure)
+            EXPECT_TRUE(now == "old program") << context;
+        else
+            EXPECT_TRUE(now == data + std::string(size - data.size(), '\0')) << context;
+        EXPECT_EQ(files_in(installed.parent_path()), 1u) << context;
     }
 }
