@@ -3,7 +3,7 @@
 // package, which the test can swap for a tampered copy or hold back halfway. It can also
 // serve a description nested 60,000 deep, and behave as many servers do with gzip: encode
 // the description when the request accepts gzip, and label the package (a .tar.gz, sent as
-// it is) gzip-coded.
+// it is) gzip-coded, or trickle the package at one byte a second.
 import { execFileSync } from "node:child_process";
 import { chmodSync, copyFileSync, mkdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:https";
@@ -49,7 +49,7 @@ function acceptsGzip(request) {
 
 export async function startUpdateServer(packages) {
   const state = { tampered: false, holdBack: null, requests: [], deep: false, gzip: false,
-    acceptEncodings: [] };
+    trickle: false, notes: releaseNotes, acceptEncodings: [] };
   const server = createServer({
     key: readFileSync(join(updateTestDir, "server.key")),
     cert: readFileSync(join(updateTestDir, "server.pem")),
@@ -64,7 +64,7 @@ export async function startUpdateServer(packages) {
         ? deepDescription(60000, base, packages.signature)
         : JSON.stringify({
           version: nextVersion,
-          notes: releaseNotes,
+          notes: state.notes,
           pub_date: "2026-12-01T10:00:00Z",
           platforms: { "linux-x86_64": { url: `${base}/ostrel.tar.gz`, signature: packages.signature } },
         });
@@ -78,6 +78,12 @@ export async function startUpdateServer(packages) {
       // The file itself, labelled gzip-coded for its suffix whatever the client accepts.
       if (state.gzip) response.setHeader("Content-Encoding", "gzip");
       response.setHeader("Content-Length", body.length);
+      if (state.trickle) {
+        let sent = 0;
+        const drip = setInterval(() => response.write(body.subarray(sent, ++sent)), 1000);
+        response.on("close", () => clearInterval(drip));
+        return;
+      }
       const half = Math.floor(body.length / 2);
       response.write(body.subarray(0, half));
       const rest = () => response.end(body.subarray(half));

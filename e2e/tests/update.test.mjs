@@ -3,8 +3,10 @@
 // package (error panel, Retry, installed file untouched), then a good one: the program comes
 // back as the new version. Also: no dialog over the setup screen, and a missing server
 // costs one console line and nothing else, and a description nested far too deep is refused
-// without ending the program. The last install goes through a server that uses gzip.
-// Screenshots of the dialog idle, downloading and in error, light and dark.
+// without ending the program, a package sent at a byte a second ends in the error and Retry
+// once the slow-download window is over, and long notes are cut to 1,000 lines. The last
+// install goes through a server that uses gzip. Screenshots of the dialog idle, downloading
+// and in error, light and dark.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
@@ -110,6 +112,65 @@ describe("updates from a local HTTPS server", () => {
       server.state.deep = false;
       await deep.driver.quit().catch(() => {});
       await stop(deep.child);
+    }
+  });
+
+  test("a package that trickles ends with the error and Retry after the slow-download window", async () => {
+    const window = 3000; // the shipped program's is 30 s; the rate, 1 KiB/s, is the same
+    const slowWorld = makeWorld();
+    server.state.trickle = true;
+    const slow = await launchInstalled(slowWorld, { OSTREL_UPDATE_TEST_SLOW_WINDOW_MS: String(window) });
+    try {
+      for (const theme of ["light", "dark"]) {
+        if (theme === "dark") await useTheme(slow.driver, "dark");
+        await waitForText(slow.driver, `A new version ${nextVersion} is available.`, 15000);
+        const started = Date.now();
+        await click(slow.driver, buttonNamed("Update Now"));
+        const panel = await waitFor(slow.driver, By.css('[role="alert"]'), window + 10000);
+        const took = Date.now() - started;
+        assert.ok(took >= window, `failed after ${took} ms, before the window`);
+        assert.match((await panel.getText()).trim(),
+          /^Update failed: the download is too slow: \d+ bytes in the last 3 s, under 1 KiB\/s; try again later$/);
+        assert.ok(await slow.driver.findElement(buttonNamed("Retry")));
+        assert.ok(await slow.driver.findElement(buttonNamed("Close")));
+        await sleep(300); // the dialog's own transitions
+        await screenshot(slow.driver, `update-too-slow-${theme}.png`);
+      }
+      assert.deepEqual([slow.child.exitCode, slow.child.signalCode], [null, null]);
+    } finally {
+      server.state.trickle = false;
+      await slow.driver.quit().catch(() => {});
+      await stop(slow.child);
+    }
+  });
+
+  test("notes of 150,000 lines show their first 1,000 and the page keeps drawing", async (t) => {
+    const notesWorld = makeWorld();
+    server.state.notes = "line\n".repeat(150000); // 0.9 MB as JSON, under the 1 MiB cap
+    const notes = await launchInstalled(notesWorld);
+    try {
+      await waitForText(notes.driver, `A new version ${nextVersion} is available.`, 15000);
+      // Frames while the notes box scrolls from top to bottom: the worst gap between two.
+      const { shown, worstGap, gaps } = await notes.driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const box = document.querySelector('[role="dialog"] .font-mono');
+        const times = [];
+        const frame = (t) => {
+          times.push(t);
+          box.scrollTop += box.scrollHeight / 30;
+          if (times.length < 40) requestAnimationFrame(frame);
+          else done({ shown: box.textContent,
+            worstGap: Math.max(...times.slice(1).map((t, i) => t - times[i])), gaps: times.slice(1).map((t, i) => Math.round(t - times[i])) });
+        };
+        requestAnimationFrame(frame);`);
+      t.diagnostic(`worst gap between frames while the notes scroll: ${Math.round(worstGap)} ms (${gaps})`);
+      assert.equal(shown, `${"line\n".repeat(1000)}…`);
+      assert.ok(worstGap < 1000, `a frame took ${worstGap} ms`);
+      await screenshot(notes.driver, "update-long-notes-light.png");
+    } finally {
+      server.state.notes = releaseNotes;
+      await notes.driver.quit().catch(() => {});
+      await stop(notes.child);
     }
   });
 

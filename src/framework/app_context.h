@@ -24,8 +24,9 @@ struct WindowConfig {
     int min_height = 0;
 };
 
+// Major, minor and patch are kept as their digits: the numbers may be of any length.
 struct SemanticVersion {
-    std::uint64_t major = 0, minor = 0, patch = 0;
+    std::string major = "0", minor = "0", patch = "0";
     std::string pre_release, build;
     std::string to_string() const;
     static std::optional<SemanticVersion> parse(std::string_view text);

@@ -1,12 +1,11 @@
-#include <charconv>
+#include <algorithm>
 
 #include "framework/app_context.h"
 
 namespace ostrel::framework {
 
 std::string SemanticVersion::to_string() const {
-    std::string out =
-        std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+    std::string out = major + "." + minor + "." + patch;
     if (!pre_release.empty())
         out += "-" + pre_release;
     if (!build.empty())
@@ -16,36 +15,62 @@ std::string SemanticVersion::to_string() const {
 
 namespace {
 
-bool read_number(std::string_view& text, std::uint64_t& out, bool last) {
-    std::size_t end = last ? text.find_first_of("-+") : text.find('.');
-    std::string_view digits = text.substr(0, end);
-    if (digits.empty() || (digits.size() > 1 && digits[0] == '0'))
-        return false;
-    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-    if (ec != std::errc() || ptr != digits.data() + digits.size())
-        return false;
-    text = end == std::string_view::npos ? std::string_view() : text.substr(last ? end : end + 1);
-    return true;
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+// A number of any length without leading zeros.
+bool is_number(std::string_view text) {
+    return all_digits(text) && (text.size() == 1 || text[0] != '0');
+}
+
+bool is_identifier_char(char c) {
+    return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+}
+
+// Dot-separated, non-empty identifiers of ASCII letters, digits and hyphens; in a
+// pre-release a purely numeric one has no leading zeros.
+bool valid_identifiers(std::string_view text, bool pre_release) {
+    while (true) {
+        const std::size_t dot = text.find('.');
+        const std::string_view id = text.substr(0, dot);
+        if (id.empty() || !std::all_of(id.begin(), id.end(), is_identifier_char))
+            return false;
+        if (pre_release && all_digits(id) && !is_number(id))
+            return false;
+        if (dot == std::string_view::npos)
+            return true;
+        text.remove_prefix(dot + 1);
+    }
+}
+
+// Cuts "<sign><identifiers>" off the end of `text` into `out`; false when they are not valid.
+bool take_suffix(std::string_view& text, char sign, bool pre_release, std::string& out) {
+    const std::size_t at = text.find(sign);
+    if (at == std::string_view::npos)
+        return true;
+    out = std::string(text.substr(at + 1));
+    text = text.substr(0, at);
+    return valid_identifiers(out, pre_release);
 }
 
 }  // namespace
 
 std::optional<SemanticVersion> SemanticVersion::parse(std::string_view text) {
     SemanticVersion v;
-    if (!read_number(text, v.major, false) || !read_number(text, v.minor, false) ||
-        !read_number(text, v.patch, true))
+    if (!take_suffix(text, '+', false, v.build) || !take_suffix(text, '-', true, v.pre_release))
         return std::nullopt;
-    std::size_t plus = text.find('+');
-    if (!text.empty() && text[0] == '-') {
-        v.pre_release =
-            std::string(text.substr(1, plus == std::string_view::npos ? plus : plus - 1));
-        if (v.pre_release.empty())
+    std::string* parts[] = {&v.major, &v.minor, &v.patch};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t dot = i < 2 ? text.find('.') : text.size();
+        if (dot == std::string_view::npos || !is_number(text.substr(0, dot)))
             return std::nullopt;
-    }
-    if (plus != std::string_view::npos) {
-        v.build = std::string(text.substr(plus + 1));
-        if (v.build.empty())
-            return std::nullopt;
+        *parts[i] = std::string(text.substr(0, dot));
+        text.remove_prefix(i < 2 ? dot + 1 : dot);
     }
     return v;
 }

@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+
 #include "framework/updater/release_description.h"
 
 namespace ostrel::framework::updater {
@@ -22,12 +24,16 @@ struct Transfer {
     std::uint64_t max_bytes = 0;
     std::uint64_t received = 0;
     std::optional<std::uint64_t> length;
+    SlowTransferWatch watch;
+    guint watch_source = 0;
     Failure stopped;  // why we cancelled, when we did
     HttpFetch::OnStart on_start;
     HttpFetch::OnPiece on_piece;
     HttpFetch::OnDone on_done;
 
     ~Transfer() {
+        if (watch_source)
+            g_source_remove(watch_source);
         if (body)
             g_object_unref(body);
         if (message) {
@@ -91,6 +97,57 @@ void on_restarted(SoupMessage* message, gpointer data) {
 
 void read_next(Transfer* transfer);
 
+gboolean on_watch_tick(gpointer data) {
+    auto* transfer = static_cast<Transfer*>(data);
+    if (auto too_slow =
+            transfer->watch.note(std::chrono::steady_clock::now(), transfer->received)) {
+        transfer->watch_source = 0;
+        transfer->stop(std::move(*too_slow));
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Every Content-Length the server sent (libsoup joins repeated headers with commas) must be
+// the same plain number; libsoup itself would read "-5" as a huge length.
+Failure check_content_length(SoupMessageHeaders* headers) {
+    const char* joined = soup_message_headers_get_list(headers, "Content-Length");
+    if (!joined)
+        return std::nullopt;
+    std::string_view rest = joined;
+    std::optional<std::string_view> first;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view value = trimmed(rest.substr(0, comma));
+        if (value.empty() || value.size() > 19 ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return "the update server sent an invalid Content-Length: " + std::string(joined);
+        if (first && *first != value)
+            return "the update server sent different Content-Length headers: " +
+                   std::string(joined);
+        first = value;
+        if (comma == std::string_view::npos)
+            return std::nullopt;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+// The coding the server says it applied; identity (or none) is "".
+std::string content_coding(SoupMessageHeaders* headers) {
+    const char* coding = soup_message_headers_get_list(headers, "Content-Encoding");
+    if (!coding || g_ascii_strcasecmp(std::string(trimmed(coding)).c_str(), "identity") == 0)
+        return {};
+    return std::string(trimmed(coding));
+}
+
 void on_piece(GObject* stream, GAsyncResult* result, gpointer data) {
     auto* transfer = static_cast<Transfer*>(data);
     GError* error = nullptr;
@@ -138,21 +195,24 @@ void on_sent(GObject* session, GAsyncResult* result, gpointer data) {
                                 (reason ? reason : "") + " for " + transfer->url);
     }
     SoupMessageHeaders* headers = soup_message_get_response_headers(transfer->message);
+    if (auto bad_length = check_content_length(headers))
+        return transfer->finish(std::move(bad_length));
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
         transfer->length =
             static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
     if (transfer->length && *transfer->length > transfer->max_bytes)
         return transfer->finish("the update server offers " + std::to_string(*transfer->length) +
                                 " bytes, more than " + std::to_string(transfer->max_bytes));
-    transfer->on_start(transfer->length);
+    transfer->on_start(transfer->length, content_coding(headers));
     read_next(transfer);
 }
 
 }  // namespace
 
-HttpFetch::HttpFetch(const std::string& extra_authority_pem)
+HttpFetch::HttpFetch(const std::string& extra_authority_pem, SlowTransferLimit slow)
     : session_(soup_session_new_with_options("timeout", kIdleTimeoutSeconds, "user-agent",
-                                             "ostrel-updater", nullptr)) {
+                                             "ostrel-updater", nullptr)),
+      slow_(slow) {
     // The body is taken as sent: a package labelled gzip by its server is the signed file
     // itself, and lengths count the bytes on the wire.
     soup_session_remove_feature_by_type(session_, SOUP_TYPE_CONTENT_DECODER);
@@ -184,6 +244,7 @@ void HttpFetch::get(const std::string& url, std::uint64_t max_bytes, OnStart on_
         .url = url,
         .max_bytes = max_bytes,
         .length = std::nullopt,
+        .watch = SlowTransferWatch(slow_, std::chrono::steady_clock::now()),
         .stopped = std::nullopt,
         .on_start = std::move(on_start),
         .on_piece = std::move(on_piece),
@@ -191,6 +252,8 @@ void HttpFetch::get(const std::string& url, std::uint64_t max_bytes, OnStart on_
     };
     g_signal_connect(message, "accept-certificate", G_CALLBACK(on_accept_certificate), transfer);
     g_signal_connect(message, "restarted", G_CALLBACK(on_restarted), transfer);
+    transfer->watch_source =
+        g_timeout_add(static_cast<guint>(slow_.tick().count()), on_watch_tick, transfer);
     soup_session_send_async(session_, message, G_PRIORITY_DEFAULT, transfer->cancellable, on_sent,
                             transfer);
 }

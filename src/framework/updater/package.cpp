@@ -1,5 +1,6 @@
 #include "framework/updater/package.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,24 @@ Failure archive_failure(archive* handle) {
     return std::string("the update package is damaged: ") + (text ? text : "unreadable");
 }
 
+// The data of a sparse entry skips its holes, so a trailing hole leaves the file short of
+// the entry's size: it is extended with zeros. Any other difference is a damaged package.
+Failure match_entry_size(archive_entry* entry, int out_fd) {
+    struct stat written;
+    if (fstat(out_fd, &written) != 0)
+        return std::string("cannot read back the new program: ") + std::strerror(errno);
+    if (!archive_entry_size_is_set(entry))
+        return std::nullopt;
+    const la_int64_t size = archive_entry_size(entry);
+    if (written.st_size < size && ftruncate(out_fd, size) != 0)
+        return std::string("cannot write the new program: ") + std::strerror(errno);
+    if (fstat(out_fd, &written) != 0 || written.st_size != size)
+        return std::string("the update package is damaged: its ") + kPackagedExecutable +
+               " should hold " + std::to_string(size) + " bytes, but " +
+               std::to_string(written.st_size) + " were written";
+    return std::nullopt;
+}
+
 }  // namespace
 
 Failure extract_executable(int package_fd, int out_fd) {
@@ -52,7 +71,7 @@ Failure extract_executable(int package_fd, int out_fd) {
             continue;
         if (archive_read_data_into_fd(reader.handle, out_fd) != ARCHIVE_OK)
             return archive_failure(reader.handle);
-        return std::nullopt;
+        return match_entry_size(entry, out_fd);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gio/gio.h>
 
+#include "framework/updater/progress_pacer.h"
+#include "framework/updater/signed_version.h"
 #include "framework/updater/version_order.h"
 
 namespace ostrel::framework::updater {
@@ -26,6 +28,15 @@ Failure write_all(int fd, std::string_view piece) {
         piece.remove_prefix(static_cast<std::size_t>(n));
     }
     return std::nullopt;
+}
+
+// A server that compressed the package on its way (though asked for no coding) has changed
+// the signed bytes: the user should hear that rather than suspect the package.
+std::string changed_by_server(const std::string& coding) {
+    if (coding.empty())
+        return {};
+    return "; the update server changed its bytes (it sent them with Content-Encoding: " + coding +
+           ")";
 }
 
 struct ThreadJob {
@@ -62,7 +73,8 @@ void run_off_main_loop(std::function<Failure()> work, std::function<void(Failure
 }
 
 UpdateClient::UpdateClient(UpdateSettings settings)
-    : settings_(std::move(settings)), http_(settings_.extra_authority_pem) {}
+    : settings_(std::move(settings)),
+      http_(settings_.extra_authority_pem, settings_.slow_download) {}
 
 void UpdateClient::check(OnChecked done) {
     if (settings_.endpoints.empty())
@@ -74,7 +86,7 @@ void UpdateClient::check(OnChecked done) {
 void UpdateClient::check_endpoint(std::size_t index, OnChecked done) {
     auto body = std::make_shared<std::string>();
     http_.get(
-        settings_.endpoints[index], kMaxDescriptionBytes, [](auto) {},
+        settings_.endpoints[index], kMaxDescriptionBytes, [](auto, const auto&) {},
         [body](std::string_view piece) -> Failure {
             body->append(piece);
             return std::nullopt;
@@ -105,31 +117,38 @@ void UpdateClient::download(const ReleaseDescription& release, OnEvent on_event,
         return done(Answer::failure(file.error()));
     auto package = std::make_shared<VerifiedPackage>(VerifiedPackage{std::move(*file)});
     const int fd = package->file.get();
+    auto pacer = std::make_shared<ProgressPacer>([on_event](std::uint64_t bytes) {
+        on_event({{"event", "Progress"}, {"data", {{"chunkLength", bytes}}}});
+    });
+    auto coding = std::make_shared<std::string>();
     http_.get(
         release.url, kMaxPackageBytes,
-        [on_event](std::optional<std::uint64_t> length) {
+        [on_event, coding](std::optional<std::uint64_t> length, const std::string& named) {
+            *coding = named;
             nlohmann::ordered_json event{{"event", "Started"}};
             event["data"]["contentLength"] =
                 length ? nlohmann::ordered_json(*length) : nlohmann::ordered_json();
             on_event(event);
         },
-        [on_event, fd](std::string_view piece) -> Failure {
+        [pacer, fd](std::string_view piece) -> Failure {
             if (auto failure = write_all(fd, piece))
                 return failure;
-            on_event({{"event", "Progress"}, {"data", {{"chunkLength", piece.size()}}}});
+            pacer->add(piece.size());
             return std::nullopt;
         },
-        [this, on_event, package, signature = *signature,
+        [this, on_event, package, pacer, coding, signature = *signature, offered = release.version,
          done = std::move(done)](Failure failure) mutable {
+            pacer->flush();
             if (failure)
                 return done(Answer::failure(*failure));
             on_event({{"event", "Finished"}});
             const PublicKey key = settings_.key;
             run_off_main_loop(
-                [key, signature, package]() -> Failure {
+                [key, signature, package, offered, coding = *coding]() -> Failure {
                     if (auto rejected = verify_file(key, signature, package->file.get()))
-                        return "signature verification failed: " + *rejected;
-                    return std::nullopt;
+                        return "signature verification failed: " + *rejected +
+                               changed_by_server(coding);
+                    return check_signed_version(signature.trusted_comment, offered);
                 },
                 [package, done = std::move(done)](Failure rejected) {
                     if (rejected)

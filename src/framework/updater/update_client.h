@@ -23,6 +23,7 @@ struct UpdateSettings {
     std::string executable;  // the installed program that an update replaces
     InstallSystem system = InstallSystem::real();
     std::string extra_authority_pem;
+    SlowTransferLimit slow_download;
 };
 
 // A downloaded package whose signature has been checked: a private, nameless file.

@@ -59,6 +59,8 @@ std::optional<std::string> read_settings(const nlohmann::ordered_json& config,
     out.current_version = context.package.version;
     out.executable = process_image().executable;
     out.extra_authority_pem = trust.extra_authority_pem;
+    if (trust.slow_download_window)
+        out.slow_download.window = *trust.slow_download_window;
     return std::nullopt;
 }
 

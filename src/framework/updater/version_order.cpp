@@ -29,14 +29,17 @@ int sign(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// Numbers of any length: the longer one (no leading zeros) is the larger.
+int compare_numbers(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return sign(a.size(), b.size());
+    return sign(a.compare(b), 0);
+}
+
 int compare_identifiers(std::string_view a, std::string_view b) {
     const bool a_num = numeric(a), b_num = numeric(b);
-    if (a_num && b_num) {
-        // Numbers of any length: the longer one (no leading zeros) is the larger.
-        if (a.size() != b.size())
-            return sign(a.size(), b.size());
-        return sign(a.compare(b), 0);
-    }
+    if (a_num && b_num)
+        return compare_numbers(a, b);
     if (a_num != b_num)
         return a_num ? -1 : 1;  // numeric identifiers rank below alphanumeric ones
     return sign(a.compare(b), 0);
@@ -55,11 +58,11 @@ int compare_pre_release(const std::string& a, const std::string& b) {
 }  // namespace
 
 int compare_versions(const SemanticVersion& a, const SemanticVersion& b) {
-    if (int c = sign(a.major, b.major))
+    if (int c = compare_numbers(a.major, b.major))
         return c;
-    if (int c = sign(a.minor, b.minor))
+    if (int c = compare_numbers(a.minor, b.minor))
         return c;
-    if (int c = sign(a.patch, b.patch))
+    if (int c = compare_numbers(a.patch, b.patch))
         return c;
     return compare_pre_release(a.pre_release, b.pre_release);
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -152,5 +153,75 @@ TEST_F(InstallTest, ReplacesOnlyARegularFile) {
         EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
         EXPECT_EQ(read_file(target), "other program") << c.name;
         EXPECT_EQ(files_in(installed.parent_path()), 1u) << c.name;
+    }
+}
+
+TEST_F(InstallTest, ASparseProgramIsWrittenToItsFullSize) {
+    struct Case {
+        const char* name;
+        std::size_t data;  // bytes of data, then a hole up to `size`
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"1 MiB then a 1 MiB hole", 1 << 20, 2 << 20},
+        {"a hole that ends off a block boundary", 5000, 70001},
+    };
+    for (const Case& c : cases) {
+        const std::string data(c.data, 'x');
+        const auto staging = packages.path() / c.name;
+        write_file(staging / "ostrel", data);
+        std::filesystem::resize_file(staging / "ostrel", c.size);
+        const auto package = packages.path() / (std::string(c.name) + ".tar.gz");
+        sh("tar -S -czf '" + package.string() + "' -C '" + staging.string() + "' ostrel");
+        const int fd = open_read(package);
+        EXPECT_EQ(install_package(fd, installed.string(), InstallSystem::real()), std::nullopt)
+            << c.name;
+        close(fd);
+        const std::string written = read_file(installed);
+        EXPECT_EQ(written.size(), c.size) << c.name;
+        EXPECT_TRUE(written == data + std::string(c.size - c.data, '\0')) << c.name;
+    }
+}
+
+// Whatever the package and whatever step fails: an install reported done put exactly the
+// packaged program in place, one reported failed changed nothing.
+TEST_F(InstallTest, AnInstallIsWholeOrChangesNothing) {
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t below) {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+    };
+    InstallSystem refusing_rename = InstallSystem::real();
+    refusing_rename.rename = [](const char*, const char*) {
+        errno = EXDEV;
+        return -1;
+    };
+    for (int round = 0; round < 24; ++round) {
+        write_file(installed, "old program");
+        const std::string data(1 + pick(150'000), static_cast<char>('a' + pick(26)));
+        const std::size_t size = data.size() + (pick(2) ? pick(150'000) : 0);
+        const auto staging = packages.path() / ("round" + std::to_string(round));
+        write_file(staging / "ostrel", data);
+        std::filesystem::resize_file(staging / "ostrel", size);
+        const auto package = staging.string() + ".tar.gz";
+        sh("tar -S -czf '" + package + "' -C '" + staging.string() + "' ostrel");
+        const int fault = static_cast<int>(pick(3));  // none, package cut short, rename fails
+        if (fault == 1) {
+            std::string bytes = read_file(package);
+            std::filesystem::resize_file(package, bytes.size() / 2);
+        }
+        const int fd = open_read(package);
+        Failure failure = install_package(fd, installed.string(),
+                                          fault == 2 ? refusing_rename : InstallSystem::real());
+        close(fd);
+        const std::string context = "seed " + std::to_string(seed) + " round " +
+                                    std::to_string(round) + " fault " + std::to_string(fault);
+        EXPECT_EQ(failure.has_value(), fault != 0) << context << ": " << failure.value_or("");
+        const std::string now = read_file(installed);
+        if (failure)
+            EXPECT_TRUE(now == "old program") << context;
+        else
+            EXPECT_TRUE(now == data + std::string(size - data.size(), '\0')) << context;
+        EXPECT_EQ(files_in(installed.parent_path()), 1u) << context;
     }
 }

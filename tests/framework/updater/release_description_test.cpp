@@ -22,7 +22,7 @@ TEST(ReleaseDescriptionTest, ReadsTheLinuxEntryAndKeepsTheWholeDescription) {
     auto release = read_release_description(kGood);
     ASSERT_TRUE(release) << release.error();
     EXPECT_EQ(release->version_text, "0.8.0");
-    EXPECT_EQ(release->version.minor, 8u);
+    EXPECT_EQ(release->version.minor, "8");
     EXPECT_EQ(release->notes, "Faster history\n- fixed things");
     EXPECT_EQ(release->pub_date, "2026-12-01T10:00:00Z");
     EXPECT_EQ(release->url, "https://example.org/ostrel-0.8.0.tar.gz");

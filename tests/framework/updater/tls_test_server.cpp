@@ -1,6 +1,7 @@
 #include "tls_test_server.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include <gio/gio.h>
 
@@ -14,6 +15,12 @@ gboolean on_run(GThreadedSocketService*, GSocketConnection* connection, GObject*
     static_cast<TlsTestServer*>(self)->serve(connection);
     return TRUE;
 }
+
+struct Counted {
+    std::atomic<int>& count;
+    explicit Counted(std::atomic<int>& c) : count(c) { ++count; }
+    ~Counted() { --count; }
+};
 
 }  // namespace
 
@@ -48,6 +55,11 @@ TlsTestServer::TlsTestServer(const std::filesystem::path& pki_dir) {
 }
 
 TlsTestServer::~TlsTestServer() {
+    stopping_ = true;
+    // A slow answer may still be sleeping; its thread must not outlive us (bounded wait).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (serving_ > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     g_socket_service_stop(service_);
     g_socket_listener_close(G_SOCKET_LISTENER(service_));
     g_object_unref(service_);
@@ -56,7 +68,14 @@ TlsTestServer::~TlsTestServer() {
 
 void TlsTestServer::answer(const std::string& path, std::string raw_response) {
     std::lock_guard lock(mutex_);
-    responses_[path] = std::move(raw_response);
+    responses_[path] = {std::move(raw_response), Pace{}};
+}
+
+void TlsTestServer::answer_slowly(const std::string& path, std::string raw_response,
+                                  std::size_t at_once, std::size_t step_bytes,
+                                  std::chrono::milliseconds step) {
+    std::lock_guard lock(mutex_);
+    responses_[path] = {std::move(raw_response), Pace{at_once, step_bytes, step}};
 }
 
 std::vector<std::string> TlsTestServer::request_heads() {
@@ -69,6 +88,7 @@ std::string TlsTestServer::url(const std::string& path) const {
 }
 
 void TlsTestServer::serve(void* raw_connection) {
+    const Counted counted(serving_);
     auto* connection = static_cast<GIOStream*>(raw_connection);
     GIOStream* tls = g_tls_server_connection_new(connection, certificate_, nullptr);
     if (!tls)
@@ -89,14 +109,30 @@ void TlsTestServer::serve(void* raw_connection) {
     const std::size_t start = request.find(' ') + 1;
     const std::string path = request.substr(start, request.find(' ', start) - start);
     std::string response;
+    Pace pace;
     {
         std::lock_guard lock(mutex_);
         request_heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
         const auto it = responses_.find(path);
-        response = it == responses_.end() ? http_status(404, "Not Found") : it->second;
+        response = it == responses_.end() ? http_status(404, "Not Found") : it->second.first;
+        pace = it == responses_.end() ? Pace{} : it->second.second;
     }
-    g_output_stream_write_all(g_io_stream_get_output_stream(tls), response.data(), response.size(),
-                              nullptr, nullptr, nullptr);
+    GOutputStream* out = g_io_stream_get_output_stream(tls);
+    std::size_t sent = pace.step_bytes ? std::min(pace.at_once, response.size()) : response.size();
+    bool open = g_output_stream_write_all(out, response.data(), sent, nullptr, nullptr, nullptr);
+    while (open && sent < response.size()) {
+        // Slept in short slices so that a closing server is not held up.
+        const auto due = std::chrono::steady_clock::now() + pace.step;
+        while (!stopping_ && std::chrono::steady_clock::now() < due)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (stopping_)
+            break;
+        const std::size_t n = std::min(pace.step_bytes, response.size() - sent);
+        open =
+            g_output_stream_write_all(out, response.data() + sent, n, nullptr, nullptr, nullptr) &&
+            g_output_stream_flush(out, nullptr, nullptr);
+        sent += n;
+    }
     g_io_stream_close(tls, nullptr, nullptr);
     g_object_unref(tls);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -23,6 +25,10 @@ class TlsTestServer {
     TlsTestServer& operator=(const TlsTestServer&) = delete;
 
     void answer(const std::string& path, std::string raw_response);
+    // Sends the first `at_once` bytes of the response, then `step_bytes` every `step` until
+    // the response is sent or the client goes away.
+    void answer_slowly(const std::string& path, std::string raw_response, std::size_t at_once,
+                       std::size_t step_bytes, std::chrono::milliseconds step);
     std::string url(const std::string& path) const;
     std::vector<std::string> request_heads();
 
@@ -34,7 +40,13 @@ class TlsTestServer {
     GTlsCertificate* certificate_ = nullptr;
     std::uint16_t port_ = 0;
     std::mutex mutex_;
-    std::map<std::string, std::string> responses_;
+    struct Pace {
+        std::size_t at_once = 0, step_bytes = 0;
+        std::chrono::milliseconds step{0};
+    };
+    std::map<std::string, std::pair<std::string, Pace>> responses_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> serving_{0};  // connections being answered; waited for on destruction
     std::vector<std::string> request_heads_;
 };
 

@@ -234,3 +234,167 @@ TEST_F(UpdateClientTest, AsksForNoContentCodingAndTakesTheBytesAsSent) {
         EXPECT_NE((head + "\r\n").find("\r\nAccept-Encoding: identity\r\n"), std::string::npos)
             << head;
 }
+
+namespace {
+
+std::string random_bytes(std::size_t size) {
+    std::string out(size, '\0');
+    guint32 state = 12345;
+    for (char& c : out) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    return out;
+}
+
+std::string gzip_of(const TempDir& scratch, const std::string& bytes) {
+    const auto plain = scratch.path() / "to-gzip";
+    write_file(plain, bytes);
+    sh("gzip -nf '" + plain.string() + "'");
+    return read_file(plain.string() + ".gz");
+}
+
+}  // namespace
+
+TEST_F(UpdateClientTest, ADownloadThatTricklesFailsAfterTheWindow) {
+    UpdateSettings slow = settings();
+    slow.slow_download = {.min_bytes_per_second = 1024, .window = std::chrono::seconds(1)};
+    UpdateClient client(slow);
+    auto package = make_package(scratch, "big.tar.gz", {{"ostrel", random_bytes(8 << 10)}});
+    const std::string body = read_file(package);
+    const std::string response = http_ok(body);
+    const std::size_t head = response.size() - body.size();
+    auto release = *read_release_description(
+        description("0.8.0", server.url("/big.tar.gz"), minisign_sign(key, package)));
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        std::size_t at_once, step_bytes;
+        milliseconds step;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"body at 50 bytes/s", head, 1, milliseconds(20), true},
+        {"head at 50 bytes/s", 0, 1, milliseconds(20), true},
+        {"stalls halfway", head + body.size() / 2, 1, milliseconds(60'000), true},
+        {"steady at 6 KiB/s", 0, 128, milliseconds(20), false},
+    };
+    for (const Case& c : cases) {
+        write_file(installed, "old program");
+        server.answer_slowly("/big.tar.gz", response, c.at_once, c.step_bytes, c.step);
+        std::vector<nlohmann::ordered_json> events;
+        Failure failure = update(client, release, events);
+        if (!c.fails) {
+            EXPECT_EQ(failure, std::nullopt) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_NE(failure->find("the download is too slow: "), std::string::npos)
+            << c.name << ": " << *failure;
+        EXPECT_NE(failure->find("in the last 1 s, under 1 KiB/s"), std::string::npos)
+            << c.name << ": " << *failure;
+        EXPECT_EQ(read_file(installed), "old program") << c.name;
+    }
+}
+
+TEST_F(UpdateClientTest, ProgressReachesThePageAtMostEveryFiftyMilliseconds) {
+    UpdateClient client(settings());
+    auto package = make_package(scratch, "big.tar.gz", {{"ostrel", random_bytes(4 << 20)}});
+    const std::string body = read_file(package);
+    const std::string response = http_ok(body);
+    // 64 KiB every 5 ms: a piece far more often than the page should hear of one.
+    server.answer_slowly("/big.tar.gz", response, response.size() - body.size(), 64 << 10,
+                         std::chrono::milliseconds(5));
+    auto release = *read_release_description(
+        description("0.8.0", server.url("/big.tar.gz"), minisign_sign(key, package)));
+    std::vector<std::pair<gint64, nlohmann::ordered_json>> timed;
+    bool done = false;
+    client.download(
+        release,
+        [&](const nlohmann::ordered_json& e) { timed.emplace_back(g_get_monotonic_time(), e); },
+        [&](auto got) {
+            EXPECT_TRUE(got) << got.error();
+            done = true;
+        });
+    run_until(done);
+    ASSERT_GE(timed.size(), 4u);
+    EXPECT_EQ(timed.back().second.dump(), R"({"event":"Finished"})");
+    std::uint64_t received = 0;
+    for (std::size_t i = 1; i + 1 < timed.size(); ++i) {
+        EXPECT_EQ(timed[i].second["event"], "Progress");
+        received += timed[i].second["data"]["chunkLength"].get<std::uint64_t>();
+        // The last one comes at once, whenever the download ends.
+        if (i >= 2 && i + 2 < timed.size()) {
+            EXPECT_GE(timed[i].first - timed[i - 1].first, 45'000) << "message " << i;
+        }
+    }
+    EXPECT_EQ(received, body.size());
+}
+
+TEST_F(UpdateClientTest, RefusesWhatTheServerGotWrongWithAClearReason) {
+    UpdateClient client(settings());
+    const ReleaseDescription good = offer();
+    const std::string package = read_file(scratch.path() / "p.tar.gz");
+    const std::string size = std::to_string(package.size());
+    auto raw = [&](const std::string& headers, const std::string& body) {
+        return "HTTP/1.1 200 OK\r\nConnection: close\r\n" + headers + "\r\n" + body;
+    };
+    const std::string gzipped = gzip_of(scratch, package);
+    struct Case {
+        const char* name;
+        std::string response;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"negative length", raw("Content-Length: -5\r\n", package),
+         "the update server sent an invalid Content-Length: -5"},
+        {"two lengths", raw("Content-Length: " + size + "\r\nContent-Length: 7\r\n", package),
+         "the update server sent different Content-Length headers: " + size + ", 7"},
+        {"gzipped on the way",
+         raw("Content-Encoding: gzip\r\nContent-Length: " + std::to_string(gzipped.size()) + "\r\n",
+             gzipped),
+         "signature verification failed: the package does not match its signature; the update "
+         "server changed its bytes (it sent them with Content-Encoding: gzip)"},
+    };
+    for (const Case& c : cases) {
+        server.answer("/p.tar.gz", c.response);
+        std::vector<nlohmann::ordered_json> events;
+        Failure failure = update(client, good, events);
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(*failure, c.error) << c.name;
+        EXPECT_EQ(read_file(installed), "old program") << c.name;
+    }
+    // The release description is read through the same rules.
+    server.answer("/ostrel/latest.json", raw("Content-Length: -1\r\n", good.raw.dump()));
+    auto answer = check(client);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "the update server sent an invalid Content-Length: -1");
+}
+
+TEST_F(UpdateClientTest, APackageSignedAsAnotherVersionIsRefused) {
+    UpdateClient client(settings());
+    auto package = make_package(scratch, "p.tar.gz", {{"ostrel", "new program"}});
+    server.answer("/p.tar.gz", http_ok(read_file(package)));
+    struct Case {
+        const char* comment;
+        Failure error;
+    };
+    const Case cases[] = {
+        {"ostrel 0.7.1",
+         "the package is signed as version 0.7.1, but the update server offers 0.8.0; nothing "
+         "was installed"},
+        {"ostrel 0.9.0",
+         "the package is signed as version 0.9.0, but the update server offers 0.8.0; nothing "
+         "was installed"},
+        {"ostrel 0.8.0", std::nullopt},
+        {"ostrel test", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        write_file(installed, "old program");
+        const auto release = *read_release_description(description(
+            "0.8.0", server.url("/p.tar.gz"), minisign_sign(key, package, false, c.comment)));
+        std::vector<nlohmann::ordered_json> events;
+        EXPECT_EQ(update(client, release, events), c.error) << c.comment;
+        EXPECT_EQ(read_file(installed), c.error ? "old program" : "new program") << c.comment;
+    }
+}

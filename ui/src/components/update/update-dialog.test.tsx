@@ -56,6 +56,13 @@ describe('UpdateDialog', () => {
     expect(screen.queryByRole('dialog')).toBeNull()
   })
 
+  it('shows long notes cut to their first 1,000 lines with an ellipsis', () => {
+    const body = 'a line\n'.repeat(150_000)
+    render(<UpdateDialog open update={{ ...offer, body }} onClose={() => {}} />)
+    const shown = within(screen.getByRole('dialog')).getByText(/a line/).textContent
+    expect(shown).toBe(`${'a line\n'.repeat(1000)}…`)
+  })
+
   it.each([[''], [null]])('has no notes section for notes %j', (body) => {
     render(<UpdateDialog open update={{ ...offer, body }} onClose={() => {}} />)
     expect(screen.queryByText('Release Notes')).toBeNull()

@@ -12,7 +12,7 @@ import {
 } from '@/components/ui/dialog'
 import { createChannel } from '@/lib/channel'
 import { invoke } from '@/lib/invoke'
-import { type DownloadEvent, type UpdateOffer, downloadPercent } from './update-offer'
+import { type DownloadEvent, type UpdateOffer, downloadPercent, shownNotes } from './update-offer'
 
 export type UpdateDialogState = 'idle' | 'downloading' | 'installing' | 'restarting' | 'error'
 
@@ -95,7 +95,7 @@ export function UpdateDialog({ open, update, onClose }: UpdateDialogProps) {
               {t('updater.dialog.release_notes')}
             </p>
             <div className="bg-muted/30 max-h-40 overflow-y-auto rounded-md border p-2.5 font-mono text-xs break-words whitespace-pre-wrap">
-              {update.body}
+              {shownNotes(update.body)}
             </div>
           </div>
         )}
