@@ -12,6 +12,9 @@ struct SpawnOptions {
     std::vector<std::pair<std::string, std::string>> extra_env;
     // The child's working folder; the parent's when absent.
     std::optional<std::string> working_dir;
+    // What the child reads on its standard input (bytes as given, NUL included); empty when
+    // absent. Only run_captured uses it.
+    std::optional<std::string> input = std::nullopt;
 };
 
 // A program run to completion with both output streams captured in full.
@@ -29,8 +32,8 @@ struct CapturedRun {
 };
 
 // Runs `program` (found on PATH) with `args`, hidden from any terminal: its own session,
-// standard input empty, both pipes drained together. An argument holding a NUL character
-// is refused before anything starts, so it never reaches the program truncated.
+// standard input empty or `options.input`, both pipes drained together. An argument holding a NUL
+// character is refused before anything starts, so it never reaches the program truncated.
 CapturedRun run_captured(const std::string& program, const std::vector<std::string>& args,
                          const SpawnOptions& options = {});
 
