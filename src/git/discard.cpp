@@ -125,30 +125,47 @@ void check_done(const std::string& target_path, std::vector<DiscardJob>& jobs) {
     }
 }
 
-// Untracked rows are deleted first: a restore may rely on one being out of its way, and
-// fails untouched when that delete failed. Then one git run restores the rest.
+// Fails the jobs that rely on a removal that did not happen.
+void fail_without(const std::set<std::string>& not_removed, std::vector<DiscardJob*>& jobs) {
+    std::erase_if(jobs, [&](DiscardJob* job) {
+        for (const std::string& name : job->relies_on) {
+            if (not_removed.contains(name)) {
+                job->error = fmt_git_error(
+                    exec_error("Not restored: " + name + " is in the way and was not removed"));
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+// Untracked rows are deleted first: a restore may rely on one being out of its way. Git drops a
+// file and writes one at its folder's place only in separate runs, so newly added files that
+// a restore relies on go first; every other restore is one run.
 void run_jobs(const std::string& target_path, std::vector<DiscardJob>& jobs,
               const FileRemover& remove) {
-    std::set<std::string> not_deleted;
+    std::set<std::string> not_removed, relied_on;
+    std::vector<DiscardJob*> first, rest;
     for (DiscardJob& job : jobs) {
         if (!job.error && job.untracked)
             delete_untracked(target_path, job, remove);
         if (job.error && job.untracked)
-            not_deleted.insert(job.name);
+            not_removed.insert(job.name);
+        if (!job.error && !job.untracked)
+            relied_on.insert(job.relies_on.begin(), job.relies_on.end());
     }
-    std::vector<DiscardJob*> to_restore;
     for (DiscardJob& job : jobs) {
-        if (job.error || job.untracked)
-            continue;
-        for (const std::string& name : job.relies_on) {
-            if (not_deleted.contains(name))
-                job.error = fmt_git_error(
-                    exec_error("Not restored: " + name + " is in the way and was not deleted"));
-        }
-        if (!job.error)
-            to_restore.push_back(&job);
+        if (!job.error && !job.untracked)
+            (job.deletes && relied_on.contains(job.name) ? first : rest).push_back(&job);
     }
-    restore_all(target_path, to_restore);
+    fail_without(not_removed, first);
+    restore_all(target_path, first);
+    for (const DiscardJob* job : first) {
+        if (job->error)
+            not_removed.insert(job->name);
+    }
+    fail_without(not_removed, rest);
+    restore_all(target_path, rest);
 }
 
 // Restored targets first, then deleted ones, each in the order given.

@@ -121,6 +121,7 @@ FootprintCheck Footprint::write(const std::string& name) const {
             check.in_the_way = describe(*it, false, false);
             return check;
         }
+        check.relies_on.push_back(*it);
     }
     switch (look(root_ + "/" + name)) {
         case Kind::Folder:
