@@ -140,8 +140,8 @@ void fail_without(const std::set<std::string>& not_removed, std::vector<DiscardJ
 }
 
 // Untracked rows are deleted first: a restore may rely on one being out of its way. Git drops a
-// file and writes one at its folder's place only in separate runs, so newly added files that
-// a restore relies on go first; every other restore is one run.
+// file and writes one at its folder's place only in separate runs, so the newly added files
+// (and renames' new paths) that a restore relies on go first; every other restore is one run.
 void run_jobs(const std::string& target_path, std::vector<DiscardJob>& jobs,
               const FileRemover& remove) {
     std::set<std::string> not_removed, relied_on;
@@ -156,7 +156,8 @@ void run_jobs(const std::string& target_path, std::vector<DiscardJob>& jobs,
     }
     for (DiscardJob& job : jobs) {
         if (!job.error && !job.untracked)
-            (job.deletes && relied_on.contains(job.name) ? first : rest).push_back(&job);
+            ((job.deletes || job.source) && relied_on.contains(job.name) ? first : rest)
+                .push_back(&job);
     }
     fail_without(not_removed, first);
     restore_all(target_path, first);
