@@ -255,10 +255,10 @@ describe("the commit detail pane and the branch dialogs", () => {
     const { driver } = app;
     world.write("plans/outline.md", "committed outline\n");
     world.git("add", "plans/outline.md");
-    world.git("commit", "-qm", "Add the outline");
+    world.git("commit", "-qm", "Add the outline", "--", "plans/outline.md"); // same.txt stays staged
     rmSync(join(world.repo, "plans"), { recursive: true });
     world.write("plans", "my notes, never committed\n");
-    await openCommit(driver, "Add the outline");
+    await openCommit(driver, "Rework the parser");
     await openWorkingTree(driver);
     await waitForFiles(driver, ["README.md", "draft.md", "notes/todo.txt", "plans", "plans/outline.md", "same.txt", "same.txt"]);
 
