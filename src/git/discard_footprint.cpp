@@ -12,10 +12,17 @@ namespace {
 
 enum class Kind { Absent, File, Link, Folder, Unreadable };
 
-Kind look(const std::string& full) {
+// What is at `full`, not following a link; `error` holds the system's text when unreadable.
+Kind look(const std::string& full, std::string* error = nullptr) {
     struct stat info {};
-    if (lstat(full.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? Kind::Absent : Kind::Unreadable;
+    if (lstat(full.c_str(), &info) != 0) {
+        const int number = errno;
+        if (number == ENOENT || number == ENOTDIR)
+            return Kind::Absent;
+        if (error)
+            *error = platform::os_error_text(number);
+        return Kind::Unreadable;
+    }
     if (S_ISLNK(info.st_mode))
         return Kind::Link;
     return S_ISDIR(info.st_mode) ? Kind::Folder : Kind::File;
@@ -101,9 +108,10 @@ FootprintCheck Footprint::write(const std::string& name) const {
             check.in_the_way = describe(parent, false, false);
             return check;
         }
-        const Kind kind = look(root_ + "/" + parent);
+        std::string error;
+        const Kind kind = look(root_ + "/" + parent, &error);
         if (kind == Kind::Unreadable) {
-            check.in_the_way = "cannot read " + parent + ": " + platform::os_error_text(errno);
+            check.in_the_way = "cannot read " + parent + ": " + error;
             return check;
         }
         if (kind == Kind::File || kind == Kind::Link) {
@@ -123,7 +131,9 @@ FootprintCheck Footprint::write(const std::string& name) const {
         }
         check.relies_on.push_back(*it);
     }
-    switch (look(root_ + "/" + name)) {
+    std::string error;
+    const Kind kind = look(root_ + "/" + name, &error);
+    switch (kind) {
         case Kind::Folder:
             check_contents(name, check, false);
             break;
@@ -134,12 +144,11 @@ FootprintCheck Footprint::write(const std::string& name) const {
                 if (auto covered = covering_removal(named_, name))
                     check.relies_on.push_back(*covered);
                 else
-                    check.in_the_way =
-                        describe(name, false, look(root_ + "/" + name) == Kind::Link);
+                    check.in_the_way = describe(name, false, kind == Kind::Link);
             }
             break;
         case Kind::Unreadable:
-            check.in_the_way = "cannot read " + name + ": " + platform::os_error_text(errno);
+            check.in_the_way = "cannot read " + name + ": " + error;
             break;
         case Kind::Absent:
             break;

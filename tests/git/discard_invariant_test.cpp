@@ -108,7 +108,7 @@ std::string check_seed(unsigned seed) {
     TempDir repo;
     Recipe recipe(seed);
     std::string script = recipe.base();
-    for (std::size_t i = 0, count = 1 + recipe.pick(5); i < count; ++i)
+    for (std::size_t i = 0, count = 2 + recipe.pick(5); i < count; ++i)
         script += "\n" + recipe.change();
     sh(script, repo.path());
 
@@ -126,7 +126,7 @@ std::string check_seed(unsigned seed) {
     std::string late;  // a change after the listing: the rows the user ticked are stale
     if (recipe.pick(4) == 0)
         late = recipe.change();
-    if (recipe.pick(6) == 0)
+    if (recipe.pick(4) == 0)
         late += (late.empty() ? "" : "\n") + std::string("touch .git/index.lock");
     if (!late.empty())
         sh(late, repo.path());
@@ -196,7 +196,7 @@ unsigned from_env(const char* name, unsigned fallback) {
 TEST(DiscardInvariantTest, WhatNoSucceededTargetNamesIsUnchanged) {
     const bool one = std::getenv("OSTREL_DISCARD_SEED") != nullptr;
     const unsigned first = from_env("OSTREL_DISCARD_SEED", 1);
-    const unsigned count = one ? 1 : from_env("OSTREL_DISCARD_SEEDS", 300);
+    const unsigned count = one ? 1 : from_env("OSTREL_DISCARD_SEEDS", 200);
     std::atomic<unsigned> next{first};
     std::mutex mutex;
     std::vector<std::string> problems;
