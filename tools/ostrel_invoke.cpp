@@ -1,9 +1,11 @@
 // ostrel-invoke <command> '<json args>': runs one call through the command dispatcher
-// without a window and prints the reply as JSON. Exit 0 for a success reply, 1 for a
+// without a window (args "-" are read from standard input, for lists too long for a command
+// line) and prints the reply as JSON. Exit 0 for a success reply, 1 for a
 // failure reply or a name the dispatcher does not know, 2 for a usage error.
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <iterator>
 
 #include "input/json_input.h"
 #include "input/utf8.h"
@@ -36,7 +38,10 @@ int main(int argc, char** argv) {
     nlohmann::json args = nlohmann::json::object();
     if (argc == 3) {
         try {
-            args = ostrel::input::parse_json(argv[2]);
+            const std::string text = std::string(argv[2]) == "-"
+                                         ? std::string(std::istreambuf_iterator<char>(std::cin), {})
+                                         : std::string(argv[2]);
+            args = ostrel::input::parse_json(text);
         } catch (const ostrel::input::JsonInputError& e) {
             return usage_error(std::string("the arguments are not JSON: ") + e.what());
         }

@@ -3,7 +3,8 @@
 // discarding uncommitted changes on disk, the diff handed to the (recording) editor, creating and
 // deleting branches through git, and screenshots of the pane and the dialogs in both themes.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { sleep } from "../support/app.mjs";
@@ -249,5 +250,35 @@ describe("the commit detail pane and the branch dialogs", () => {
     assert.equal(world.read("same.txt"), "mine, not committed\n");
     assert.match(world.git("status", "--porcelain"), /^D {2}same\.txt$/m);
     assert.match(world.git("status", "--porcelain"), /^\?\? same\.txt$/m);
+  });
+  test("discarding a folder's deleted file where the user's file now stands fails and keeps that file", async () => {
+    const { driver } = app;
+    world.write("plans/outline.md", "committed outline\n");
+    world.git("add", "plans/outline.md");
+    world.git("commit", "-qm", "Add the outline", "--", "plans/outline.md"); // same.txt stays staged
+    rmSync(join(world.repo, "plans"), { recursive: true });
+    world.write("plans", "my notes, never committed\n");
+    await openCommit(driver, "Rework the parser");
+    await openWorkingTree(driver);
+    await waitForFiles(driver, ["README.md", "draft.md", "notes/todo.txt", "plans", "plans/outline.md", "same.txt", "same.txt"]);
+
+    await click(driver, rowCheckboxOf("same.txt", "deleted")); // still ticked after its failure
+    await click(driver, rowCheckboxOf("plans/outline.md", "deleted"));
+    await waitFor(driver, buttonNamed("Discard Selected (1)"));
+    assert.equal(await (await find(driver, rowCheckboxOf("plans", "untracked"))).getAttribute("data-state"), "unchecked");
+    const failure =
+      'Failed to discard some files: ExecError { message: "Not restored: an untracked file is in the way: plans", stderr: "" }';
+    for (const theme of ["light", "dark"]) {
+      await useTheme(driver, theme);
+      await click(driver, buttonNamed("Discard Selected (1)"));
+      await waitForText(driver, "Target: 1 tracked, 0 untracked");
+      await click(driver, dialogButton("Discard"));
+      await waitForText(driver, failure);
+      await dialogGone(driver);
+      await screenshot(driver, `discard-folder-replaced-by-a-file-${theme}.png`);
+      assert.equal(world.read("plans"), "my notes, never committed\n");
+      assert.match(world.git("status", "--porcelain"), /^ D plans\/outline\.md$/m);
+      assert.match(world.git("status", "--porcelain"), /^\?\? plans$/m);
+    }
   });
 });

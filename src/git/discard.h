@@ -41,10 +41,11 @@ using FileRemover =
 // The real remover: never follows links, keeps folders that hold a repository.
 platform::Removal remove_worktree_file(const std::string& root, const std::string& relative);
 
-// Restores tracked files (50 to a git run, one by one when a run fails; a rename on both of its
-// paths) and deletes untracked and newly added ones; every target ends in `succeeded` or
-// `failed`. A target that would touch more than it names (see plan_discard) fails untouched, and
-// one that git still lists as changed afterwards fails with git's view of it.
+// Deletes untracked files, then restores tracked ones from the current commit and drops newly
+// added ones in one git run (a rename on both of its paths); every target ends in `succeeded`
+// or `failed`. `target_path` must be the top folder of a worktree. A target that would touch
+// more than it names (see plan_discard) fails untouched, and one that git still lists as
+// changed afterwards fails with git's view of it.
 DiscardResult discard_working_tree_files(const std::string& target_path,
                                          const std::vector<DiscardFileTarget>& targets,
                                          const FileRemover& remove = remove_worktree_file);

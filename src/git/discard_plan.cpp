@@ -1,7 +1,8 @@
 #include "git/discard_plan.h"
 
-#include <set>
+#include <filesystem>
 
+#include "git/discard_footprint.h"
 #include "git/lossy_name.h"
 #include "platform/paths.h"
 
@@ -12,32 +13,30 @@ std::string refusal(const std::string& message) {
     return fmt_git_error(exec_error(message));
 }
 
-// The index, read once and only when a target needs it.
-class LazyIndex {
-  public:
-    explicit LazyIndex(const std::string& target_path) : target_path_(target_path) {}
+bool is_folder(const std::string& root, const std::string& name) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(root + "/" + name, error));
+}
 
-    const Result<std::set<std::string>>& paths() {
-        if (!paths_)
-            paths_ = read_index_paths(target_path_);
-        return *paths_;
-    }
+bool ends_with_separator(const std::string& path) {
+    return path.ends_with('/') || path.ends_with('\\');
+}
 
-  private:
-    const std::string& target_path_;
-    std::optional<Result<std::set<std::string>>> paths_;
-};
-
-// A target sent as untracked is deleted only when git tracks nothing at or under its path: a
-// stale listing must not turn tracked files (and their edits) into a folder wiped as untracked.
-std::optional<std::string> refuse_untracked(const DiscardJob& job, LazyIndex& index) {
-    const auto& paths = index.paths();
-    if (!paths)
-        return fmt_git_error(paths.error());
-    if (paths->contains(job.name))
+// An untracked target deletes exactly what it names: a file or link, or a folder git lists
+// whole or the target names as a folder. A file that has become a folder since it was listed
+// is refused: its new files were never shown.
+std::optional<std::string> plan_untracked(DiscardJob& job, const std::string& root,
+                                          const StatusView& view,
+                                          const std::set<std::string>& index) {
+    job.untracked = job.deletes = true;
+    if (index.contains(job.name))
         return refusal("Not deleted: git tracks " + job.target->path);
-    if (holds_at_or_under(*paths, job.name))
+    if (!is_folder(root, job.name))
+        return std::nullopt;
+    if (holds_at_or_under(index, job.name))
         return refusal("Not deleted: git tracks files in " + job.target->path);
+    if (!ends_with_separator(job.target->path) && !view.lists_untracked(job.name + "/"))
+        return refusal("Not deleted: " + job.target->path + " has become a folder");
     return std::nullopt;
 }
 
@@ -45,35 +44,69 @@ bool is_rename(const TrackedChange& change) {
     return change.source && (change.code[0] == 'R' || change.code[1] == 'R');
 }
 
-std::optional<std::string> plan_tracked(DiscardJob& job, const StatusView& view, LazyIndex& index) {
+std::optional<std::string> plan_tracked(DiscardJob& job, const StatusView& view,
+                                        const std::set<std::string>& index) {
     if (holds_replacement(job.name)) {
-        if (const auto& paths = index.paths(); paths) {
-            if (auto lossy = lossy_index_name_refusal(*paths, job.name, job.target->path))
-                return fmt_git_error(*lossy);
-        }
+        if (auto lossy = lossy_index_name_refusal(index, job.name, job.target->path))
+            return fmt_git_error(*lossy);
     }
     const TrackedChange* change = view.change_at(job.name);
-    if (change && change->submodule) {
+    if (!change)
+        return std::nullopt;
+    if (change->unmerged) {
+        return refusal("Not discarded: " + job.target->path +
+                       " has a merge conflict; resolve or abort the merge with git");
+    }
+    if (change->submodule) {
         return refusal("Not discarded: " + job.target->path +
                        " is a submodule; update it with git");
     }
-    if (change && change->code[0] == 'A') {
-        job.deletes = job.unstage_first = true;
-        return std::nullopt;
-    }
-    if (change && is_rename(*change))
+    if (is_rename(*change))
         job.source = change->source;
+    else if (!change->head_holds)
+        job.deletes = true;  // newly added: git's restore drops it from the index and the disk
     return std::nullopt;
 }
 
-// A restore writes the file anew: an untracked file at its place is the user's own and is kept,
-// unless the user sent it too, and then it goes first.
-std::optional<std::string> refuse_overwrite(const DiscardJob& job, const StatusView& view,
-                                            const std::set<std::string>& sent_untracked) {
-    for (const std::string* path : {&job.name, job.source ? &*job.source : nullptr}) {
-        if (path && view.untracked_at_or_under(*path) && !sent_untracked.contains(*path))
-            return refusal("Not restored: an untracked file is in the way: " + *path);
+NamedRemovals named_removals(const std::vector<DiscardJob>& jobs, const std::string& root) {
+    NamedRemovals named;
+    for (const DiscardJob& job : jobs) {
+        if (job.error)
+            continue;
+        if (job.untracked) {
+            (is_folder(root, job.name) ? named.folders : named.files).insert(job.name);
+        } else if (job.deletes || job.source) {
+            named.files.insert(job.name);
+            named.index.insert(job.name);
+        }
     }
+    return named;
+}
+
+// Why the job would change what no target names, with `relies_on` filled when it would not.
+std::optional<std::string> check_footprint(DiscardJob& job, const Footprint& footprint,
+                                           const std::string& root, const StatusView& view) {
+    FootprintCheck check;
+    std::string step = "Not restored: ";
+    if (job.untracked) {
+        step = "Not deleted: ";
+        if (is_folder(root, job.name) && !view.lists_untracked(job.name + "/"))
+            check = footprint.folder_deletion(job.name);
+    } else if (job.deletes) {
+        step = "Not deleted: ";
+        check = footprint.removal(job.name);
+    } else {
+        check = footprint.write(job.source ? *job.source : job.name);
+        if (!check.in_the_way && job.source) {
+            FootprintCheck removal = footprint.removal(job.name);
+            check.in_the_way = removal.in_the_way;
+            check.relies_on.insert(check.relies_on.end(), removal.relies_on.begin(),
+                                   removal.relies_on.end());
+        }
+    }
+    job.relies_on = std::move(check.relies_on);
+    if (check.in_the_way)
+        return refusal(step + *check.in_the_way);
     return std::nullopt;
 }
 
@@ -88,37 +121,29 @@ std::string git_name(const std::string& path) {
 
 std::vector<DiscardJob> plan_discard(const std::string& target_path,
                                      const std::vector<const DiscardFileTarget*>& checked,
-                                     const StatusView& view) {
-    LazyIndex index(target_path);
+                                     const StatusView& view,
+                                     const std::set<std::string>& index_paths) {
     std::vector<DiscardJob> jobs;
-    std::set<std::string> sent_untracked;
     for (const DiscardFileTarget* target : checked) {
         DiscardJob job;
         job.target = target;
         job.name = git_name(target->path);
-        if (target->is_untracked) {
-            job.deletes = true;
-            job.error = refuse_untracked(job, index);
-            if (!job.error)
-                sent_untracked.insert(job.name);
-        } else {
-            job.error = plan_tracked(job, view, index);
-        }
+        job.error = target->is_untracked ? plan_untracked(job, target_path, view, index_paths)
+                                         : plan_tracked(job, view, index_paths);
         jobs.push_back(std::move(job));
     }
-    std::set<std::string> restored;
-    for (DiscardJob& job : jobs) {
-        if (job.error || job.deletes)
-            continue;
-        job.error = refuse_overwrite(job, view, sent_untracked);
-        if (!job.error) {
-            restored.insert(job.name);
-            if (job.source)
-                restored.insert(*job.source);
+    // A refused target removes nothing, so what relied on its removal is checked again.
+    for (bool refused_more = true; refused_more;) {
+        refused_more = false;
+        const NamedRemovals named = named_removals(jobs, target_path);
+        const Footprint footprint(target_path, view, index_paths, named);
+        for (DiscardJob& job : jobs) {
+            if (job.error)
+                continue;
+            job.error = check_footprint(job, footprint, target_path, view);
+            refused_more = refused_more || job.error.has_value();
         }
     }
-    for (DiscardJob& job : jobs)
-        job.deletes_first = job.target->is_untracked && restored.contains(job.name);
     return jobs;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,23 +13,24 @@ namespace ostrel::git {
 // One target that passed the path checks, and what discarding it takes.
 struct DiscardJob {
     const DiscardFileTarget* target = nullptr;
-    std::string name;            // the path as git writes it
-    bool deletes = false;        // deleted from disk (untracked or newly added), else restored
-    bool unstage_first = false;  // newly added: taken out of the index before the delete
-    bool deletes_first = false;  // an untracked file in the way of a restore of this call
-    std::optional<std::string> source;  // a rename's old path, restored with the new one
-    std::optional<std::string> error;   // why it was refused or failed; none while it may succeed
+    std::string name;        // the path as git writes it
+    bool untracked = false;  // deleted from disk here: an untracked file, or a folder row whole
+    bool deletes = false;    // listed among deletions: untracked, or newly added (git drops it)
+    std::optional<std::string> source;   // a rename's old path, restored with the new one
+    std::vector<std::string> relies_on;  // untracked rows' names to be deleted before it
+    std::optional<std::string> error;    // why it was refused or failed; none while it may succeed
 };
 
 // The path as git writes it: '.' components and empty ones (a trailing '/') dropped.
 std::string git_name(const std::string& path);
 
-// Divides the checked targets between restoring and deleting by git's view of their paths, and
-// refuses what would change more, or other, than the target names: a folder or file git tracks
-// sent as untracked, a submodule, a restore over an untracked file not sent too, a listed name
-// that stands for an index name not UTF-8.
+// Divides the checked targets between git's restore (which writes the current commit's file,
+// or drops a newly added one) and deleting here, and refuses, before anything changes, every
+// target that would change what no target names: something in the way of a restore, a folder
+// at an untracked file's place, a merge conflict, a submodule, a name not UTF-8.
 std::vector<DiscardJob> plan_discard(const std::string& target_path,
                                      const std::vector<const DiscardFileTarget*>& checked,
-                                     const StatusView& view);
+                                     const StatusView& view,
+                                     const std::set<std::string>& index_paths);
 
 }  // namespace ostrel::git

@@ -46,9 +46,11 @@ StatusView StatusView::parse(std::string_view output) {
         }
         const std::size_t count = entry.empty() ? 0 : fields_before_path(entry[0]);
         const auto path = count ? after_blanks(entry, count) : std::nullopt;
-        if (!path || path->empty() || entry.size() < 6)
+        if (!path || path->empty() || entry.size() < 16)
             continue;
-        TrackedChange change{entry.substr(2, 2), entry[5] == 'S', std::nullopt};
+        // "1 XY sub mH ...": the current commit's mode, all zeros where it holds no such path.
+        TrackedChange change{entry.substr(2, 2), entry[5] == 'S',
+                             entry.compare(10, 6, "000000") != 0, entry[0] == 'u', std::nullopt};
         if (entry[0] == '2' && i + 1 < entries.size()) {
             change.source = entries[++i];
             view.sources_.insert(*change.source);
@@ -69,6 +71,19 @@ bool StatusView::lists_as_changed(const std::string& path) const {
 
 bool StatusView::untracked_at_or_under(const std::string& path) const {
     return holds_at_or_under(untracked_, path);
+}
+
+bool StatusView::lists_untracked(const std::string& path) const {
+    return untracked_.contains(path) || untracked_.contains(path + "/");
+}
+
+std::vector<std::string> StatusView::untracked_under(const std::string& path) const {
+    const std::string folder = path + "/";
+    std::vector<std::string> names;
+    for (auto it = untracked_.lower_bound(folder);
+         it != untracked_.end() && it->starts_with(folder); ++it)
+        names.push_back(*it);
+    return names;
 }
 
 bool holds_at_or_under(const std::set<std::string>& names, const std::string& path) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "git/result.h"
 
@@ -14,6 +15,8 @@ namespace ostrel::git {
 struct TrackedChange {
     std::string code;                   // the two status letters, '.' for unchanged ("RM", ".D")
     bool submodule = false;             // the path is a submodule (its own checkout)
+    bool head_holds = true;             // the current commit holds the path
+    bool unmerged = false;              // a merge conflict: the index holds its stages
     std::optional<std::string> source;  // the path a rename or copy came from
 };
 
@@ -29,6 +32,10 @@ class StatusView {
     bool lists_as_changed(const std::string& path) const;
     // Whether an untracked file is `path` or lies in the folder `path`.
     bool untracked_at_or_under(const std::string& path) const;
+    // Whether git lists `path` as untracked, itself or as a folder listed whole ("nested/").
+    bool lists_untracked(const std::string& path) const;
+    // The untracked names listed in the folder `path`.
+    std::vector<std::string> untracked_under(const std::string& path) const;
 
   private:
     std::map<std::string, TrackedChange> changes_;

@@ -77,10 +77,13 @@ Result<std::string> run_git_keep_start(const std::string& path,
     return run_git_trimmed(path, args, Trim::EndOnly);
 }
 
-Result<std::string> run_git_bytes(const std::string& path, const std::vector<std::string>& args) {
+Result<std::string> run_git_bytes(const std::string& path, const std::vector<std::string>& args,
+                                  std::optional<std::string> input) {
     if (auto checked = validate_repo_path(path); !checked)
         return checked.error();
-    return run_for_bytes("git", in_folder(path, args), {});
+    platform::SpawnOptions options;
+    options.input = std::move(input);
+    return run_for_bytes("git", in_folder(path, args), options);
 }
 
 }  // namespace ostrel::git

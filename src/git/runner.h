@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ Result<std::string> run_git_keep_start(const std::string& path,
                                        const std::vector<std::string>& args);
 
 // As run_git, but the output is given as git wrote it: names that are not UTF-8 stay intact.
-Result<std::string> run_git_bytes(const std::string& path, const std::vector<std::string>& args);
+// `input`, when given, is git's standard input.
+Result<std::string> run_git_bytes(const std::string& path, const std::vector<std::string>& args,
+                                  std::optional<std::string> input = std::nullopt);
 
 }  // namespace ostrel::git

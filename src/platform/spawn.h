@@ -12,6 +12,9 @@ struct SpawnOptions {
     std::vector<std::pair<std::string, std::string>> extra_env;
     // The child's working folder; the parent's when absent.
     std::optional<std::string> working_dir;
+    // What the child reads on its standard input (bytes as given, NUL included); empty when
+    // absent. Only run_captured uses it.
+    std::optional<std::string> input = std::nullopt;
 };
 
 // A program run to completion with what it wrote to both output streams.
@@ -29,9 +32,9 @@ struct CapturedRun {
 };
 
 // Runs `program` (found on PATH) with `args`, hidden from any terminal: its own session,
-// standard input empty, both pipes drained together until it exits; a process it leaves in
-// the background keeps running and may keep the pipes, but is not waited for. An argument
-// holding a NUL character is refused before anything starts, so it never reaches the
+// standard input empty or `options.input`, both pipes drained together until it exits; a process
+// it leaves in the background keeps running and may keep the pipes, but is not waited for. An
+// argument holding a NUL character is refused before anything starts, so it never reaches the
 // program truncated.
 CapturedRun run_captured(const std::string& program, const std::vector<std::string>& args,
                          const SpawnOptions& options = {});

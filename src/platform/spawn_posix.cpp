@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +100,30 @@ struct Pipe {
     }
 };
 
+// A file in memory holding `bytes`, read from its start: the child's standard input. A file
+// rather than a pipe, so writing it can neither block on the child nor raise SIGPIPE here.
+int input_file(const std::string& bytes) {
+    const int fd = memfd_create("ostrel-input", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string os_error_text(int error_number) {
@@ -129,9 +154,21 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
     err.read_end = fds[0];
     err.write_end = fds[1];
 
+    Pipe input;  // only its read end is used: the input file
+    if (options.input) {
+        input.read_end = input_file(*options.input);
+        if (input.read_end < 0) {
+            result.start_failure = os_error_text(errno);
+            return result;
+        }
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input.read_end >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input.read_end, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out.write_end, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.write_end, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);

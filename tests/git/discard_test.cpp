@@ -28,12 +28,13 @@ class LoggedGit {
         fs::permissions(dir_.path() / "bin" / "git", fs::perms::owner_all);
     }
     fs::path log() const { return dir_.path() / "git.log"; }
+    // The arguments of each restore run.
     std::vector<std::string> restore_runs() const {
         std::vector<std::string> runs;
         std::ifstream in(log());
         for (std::string line; std::getline(in, line);)
             if (line.find(" restore ") != std::string::npos)
-                runs.push_back(line.substr(line.find(" -- ") + 4));
+                runs.push_back(line);
         return runs;
     }
 
@@ -117,7 +118,7 @@ TEST(DiscardTest, RefusedTargetsLeaveTheWorktreeUntouched) {
     EXPECT_EQ(status(repo), " M a.txt\n M sub/b.txt\n?? new.txt\n");
 }
 
-TEST(DiscardTest, TrackedFilesAreRestoredFiftyToARun) {
+TEST(DiscardTest, TrackedFilesAreRestoredInOneRun) {
     TempDir repo;
     sh("git init -q . && i=0; while [ $i -lt 120 ]; do i=$((i+1)); echo $i > f$i.txt; done && "
        "git add . && git commit -q -m base && for f in f*.txt; do echo x >> $f; done",
@@ -131,17 +132,13 @@ TEST(DiscardTest, TrackedFilesAreRestoredFiftyToARun) {
     EXPECT_EQ(result.succeeded, paths);
     EXPECT_TRUE(result.failed.empty());
     const auto runs = git.restore_runs();
-    ASSERT_EQ(runs.size(), 3u);
-    const auto count = [](const std::string& run) {
-        return std::count(run.begin(), run.end(), ' ') + 1;
-    };
-    EXPECT_EQ(count(runs[0]), 50);
-    EXPECT_EQ(count(runs[1]), 50);
-    EXPECT_EQ(count(runs[2]), 20);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NE(runs[0].find("--pathspec-from-file=- --pathspec-file-nul"), std::string::npos)
+        << runs[0];
     EXPECT_EQ(status(repo), "");
 }
 
-TEST(DiscardTest, AFailedChunkFallsBackToSingleFiles) {
+TEST(DiscardTest, AFailedRunIsSplitToFindThePathThatFailed) {
     TempDir repo;
     sh("git init -q . && i=0; while [ $i -lt 49 ]; do i=$((i+1)); echo $i > f$i.txt; done && "
        "git add . && git commit -q -m base && for f in f*.txt; do echo x >> $f; done",
@@ -153,7 +150,8 @@ TEST(DiscardTest, AFailedChunkFallsBackToSingleFiles) {
 
     LoggedGit git;
     auto result = discard_working_tree_files(repo.str(), tracked(paths));
-    EXPECT_EQ(git.restore_runs().size(), 51u);
+    // The whole run, then two halves on each of at most six levels.
+    EXPECT_LE(git.restore_runs().size(), 13u);
     EXPECT_EQ(result.succeeded.size(), 49u);
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_EQ(result.failed[0].path, "unknown.txt");
@@ -409,7 +407,8 @@ TEST(DiscardTest, AChangedSubmoduleIsRefusedAndItsFilesAreNotTouched) {
 }
 
 // A stale listing: "docs" was an untracked file, then another branch made it a folder of
-// tracked files. Only what git tracks nothing in is deleted as untracked.
+// tracked files. Only what git tracks nothing in is deleted as untracked; a file row that has
+// become a folder is not deleted, nor a folder row holding what git does not list.
 TEST(DiscardTest, AnUntrackedTargetUnderWhichGitTracksAnythingIsNotDeleted) {
     TempDir repo;
     sh("git init -q . && echo '*.log' > .gitignore && echo a > a.txt && git add . && "
@@ -423,20 +422,30 @@ TEST(DiscardTest, AnUntrackedTargetUnderWhichGitTracksAnythingIsNotDeleted) {
     EXPECT_EQ(listed->files[0].status, "untracked");
     sh("rm docs && git checkout -q other && echo edit >> docs/guide.md && echo n > docs/new.md && "
        "echo l > docs/build.log && echo edit >> a.txt && mkdir -p fresh/deep && "
-       "echo f > fresh/deep/f.txt && echo l > fresh/build.log",
+       "echo f > fresh/deep/f.txt && echo l > fresh/build.log && mkdir -p clean/deep && "
+       "echo c > clean/deep/c.txt",
        repo.path());
 
-    const DiscardResult result = discard_working_tree_files(
-        repo.str(), {{"docs", true}, {"a.txt", true}, {"./docs/", true}, {"fresh", true}});
-    EXPECT_EQ(result.succeeded, std::vector<std::string>{"fresh"});
-    EXPECT_EQ(failures(result), refused("docs", "Not deleted: git tracks files in docs") +
-                                    refused("a.txt", "Not deleted: git tracks a.txt") +
-                                    refused("./docs/", "Not deleted: git tracks files in ./docs/"));
+    const DiscardResult result = discard_working_tree_files(repo.str(), {{"docs", true},
+                                                                         {"a.txt", true},
+                                                                         {"./docs/", true},
+                                                                         {"fresh", true},
+                                                                         {"fresh/", true},
+                                                                         {"clean/", true}});
+    EXPECT_EQ(result.succeeded, std::vector<std::string>{"clean/"});
+    EXPECT_EQ(failures(result),
+              refused("docs", "Not deleted: git tracks files in docs") +
+                  refused("a.txt", "Not deleted: git tracks a.txt") +
+                  refused("./docs/", "Not deleted: git tracks files in ./docs/") +
+                  refused("fresh", "Not deleted: fresh has become a folder") +
+                  refused("fresh/", "Not deleted: an ignored file is in the way: fresh/build.log"));
     EXPECT_EQ(read(repo.path() / "docs" / "guide.md"), "g\nedit\n");
     EXPECT_EQ(read(repo.path() / "docs" / "new.md"), "n\n");
     EXPECT_EQ(read(repo.path() / "docs" / "build.log"), "l\n");
     EXPECT_EQ(read(repo.path() / "a.txt"), "a\nedit\n");
-    EXPECT_FALSE(fs::exists(repo.path() / "fresh"));
+    EXPECT_EQ(read(repo.path() / "fresh" / "build.log"), "l\n");
+    EXPECT_EQ(read(repo.path() / "fresh" / "deep" / "f.txt"), "f\n");
+    EXPECT_FALSE(fs::exists(repo.path() / "clean"));
 }
 
 // Listed names are read lossily: a deleted index name that is not UTF-8 reads as a file whose

@@ -131,6 +131,21 @@ TEST(RunnerTest, ChildHasEmptyStdinAndNoTerminal) {
     EXPECT_EQ(lines.substr(0, nl), lines.substr(nl + 1));
 }
 
+// Given input reaches git's standard input whole, NUL bytes and all, however large.
+TEST(RunnerTest, InputIsGitsStandardInput) {
+    TempDir dir;
+    add_program(dir, "git",
+                "cat > \"$0.in\"; head -c 8 \"$0.in\" | od -An -c | tr -s ' \\n' ' '; echo; "
+                "wc -c < \"$0.in\"");
+    ostrel::testing::ScopedPath path(path_with(dir));
+    auto out = run_git_bytes("/r", {}, std::string("a\0b\0", 4));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(*out, " a \\0 b \\0 \n4\n");
+    auto large = run_git_bytes("/r", {}, std::string(1 << 20, 'x'));
+    ASSERT_TRUE(large);
+    EXPECT_TRUE(large->ends_with("\n1048576\n")) << large->substr(large->size() - 20);
+}
+
 TEST(RunnerTest, AMissingWorkingFolderIsNamedAsSuch) {
     ostrel::platform::SpawnOptions options;
     options.working_dir = "/no/such/folder";
