@@ -160,6 +160,10 @@ describe("hostile input through the running program", () => {
         /^the data is a PNG image of 16384 × 16384 pixels, over the limit of 1 MiB of pixels \(262144 pixels\)$/],
       ["new: 2048 × 2048", "plugin:image|new", { rgba: [], width: 2048, height: 2048 },
         /^invalid args `height` for command `plugin:image\|new`: an image of 2048 × 2048 pixels is over the limit of 1 MiB/],
+      ["from_bytes: 100 zTXt chunks of 8 MB", "plugin:image|from_bytes", { bytes: [...zText(100)] }, (rid) => assert.ok(rid)],
+      ["from_path: 900 zTXt chunks of 8 MB", "plugin:image|from_path", { path: textFile }, (rid) => assert.ok(rid)],
+      ["from_path: 4 GiB of zeros after the rows", "plugin:image|from_path", { path: zerosFile }, (rid) => (made.zeros = rid)],
+      ["rgba of it", "plugin:image|rgba", () => ({ rid: made.zeros }), (rgba) => assert.deepEqual(rgba, Array(64).fill(0x40))],
       ["from_bytes: the largest allowed image", "plugin:image|from_bytes", { bytes: [...largest] },
         (rid) => (made.bytes = rid)],
       ["from_path: the same in a file of 1 MiB", "plugin:image|from_path", { path: largestFile }, (rid) => (made.path = rid)],
@@ -168,10 +172,6 @@ describe("hostile input through the running program", () => {
       [`from_bytes: ${noise.length} bytes of pixels that do not compress`, "plugin:image|from_bytes", { bytes: [...noise] },
         (rid) => (made.noise = rid)],
       ["rgba of it", "plugin:image|rgba", () => ({ rid: made.noise }), (rgba) => assert.equal(rgba.length, 512 * 512 * 4)],
-      ["from_bytes: 100 zTXt chunks of 8 MB", "plugin:image|from_bytes", { bytes: [...zText(100)] }, (rid) => assert.ok(rid)],
-      ["from_path: 900 zTXt chunks of 8 MB", "plugin:image|from_path", { path: textFile }, (rid) => assert.ok(rid)],
-      ["from_path: 4 GiB of zeros after the rows", "plugin:image|from_path", { path: zerosFile }, (rid) => (made.zeros = rid)],
-      ["rgba of it", "plugin:image|rgba", () => ({ rid: made.zeros }), (rgba) => assert.deepEqual(rgba, Array(64).fill(0x40))],
       ["tray|new with it as the icon", "plugin:tray|new", () => ({ options: { id: "large-icon", icon: made.bytes } }),
         ([rid]) => (made.tray = rid)],
     ];
@@ -272,7 +272,8 @@ describe("hostile input through the running program", () => {
     // The program's own sockets beyond those it held before: connections to the endpoint.
     const baseline = socketsOf(app.child.pid);
     const open = () => socketsOf(app.child.pid) - baseline;
-    // Waits up to `ms` for the program to hold `count` more sockets or fewer.
+    // Waits up to `ms` for the program to hold `count` more sockets or fewer (fewer when a
+    // connection of the suite's own driver closed meanwhile).
     const downTo = async (count, ms) => {
       const until = Date.now() + ms;
       while (open() > count && Date.now() < until) await sleep(50);
@@ -285,7 +286,7 @@ describe("hostile input through the running program", () => {
     for (let batch = 0; batch < 125; batch++)
       await Promise.all(Array.from({ length: 8 }, () => client.getTitle()));
     agent.destroy();
-    assert.equal(await downTo(0, 2000), 0, "a thousand WebDriver requests on kept-alive connections");
+    assert.ok(await downTo(0, 2000) <= 0, "a thousand WebDriver requests on kept-alive connections");
     // A thousand clients that each make one kept-alive request and go away.
     for (let i = 0; i < 1000; i++) {
       const single = new Agent({ keepAlive: true });
@@ -294,7 +295,7 @@ describe("hostile input through the running program", () => {
       assert.equal(reply, 200);
       single.destroy();
     }
-    assert.equal(await downTo(0, 2000), 0, "a thousand clients of one kept-alive request each");
+    assert.ok(await downTo(0, 2000) <= 0, "a thousand clients of one kept-alive request each");
     // A kept-alive connection left idle is closed by the program, at the latest after 10 s.
     const idle = new Agent({ keepAlive: true });
     const idleSince = Date.now();
@@ -307,7 +308,7 @@ describe("hostile input through the running program", () => {
     const closedAt = await Promise.race([closed, sleep(20000).then(() => null)]);
     idle.destroy();
     assert.ok(closedAt && closedAt - idleSince < 15000, `the idle connection was held ${closedAt ? closedAt - idleSince : "over 20000"} ms`);
-    assert.equal(await downTo(0, 2000), 0, "the idle connection");
+    assert.ok(await downTo(0, 2000) <= 0, "the idle connection");
     await stillAnswers("the kept-alive clients");
   });
 
@@ -367,7 +368,8 @@ describe("hostile input through the running program", () => {
 
   test("page calls over the size limit are refused from their length", async () => {
     const tooLarge = /^the call is larger than the command bridge's limit of 4 MiB$/;
-    // [what, script giving a call's answer, expected: a pattern of the rejection or "answered"]
+    // [what, script giving a call's answer, expected: a pattern of the rejection or "answered",
+    //  the bound of its time in ms]
     const cases = [
       ["from_bytes of 4 MiB", `return call("plugin:image|from_bytes", new Uint8Array(4 << 20))`, tooLarge],
       ["from_bytes of a list of 4 MiB", `return call("plugin:image|from_bytes", { bytes: Array(4 << 20).fill(7) })`, tooLarge],
@@ -377,21 +379,23 @@ describe("hostile input through the running program", () => {
       ["an emit of 10 MB", `return call("plugin:event|emit", { event: "big", payload: "x".repeat(10e6) })`, tooLarge],
       // Within the limit for the page, which counts characters; over it in bytes.
       ["an emit of 2.1 million characters of two bytes", `return call("plugin:event|emit", { event: "big", payload: "é".repeat(2.1e6) })`, tooLarge],
-      // Past the page's half, straight to the program: refused there from its length.
-      ["a posted message of 20 MB", `
+      // Past the page's half, straight to the program: refused there from its length. The
+      // engine's own carrying of the text to the program counts here too.
+      ["a posted call of 4.5 MB", `
         const started = performance.now();
-        return window.webkit.messageHandlers.ostrel.postMessage("x".repeat(20e6)).then(
+        const text = JSON.stringify({ key: "k", command: "get_app_version", args: { a: "x".repeat(4.5e6) } });
+        return window.webkit.messageHandlers.ostrel.postMessage(text).then(
           () => ({ value: "answered", ms: performance.now() - started }),
           (e) => ({ error: String(e && e.message !== undefined ? e.message : e), ms: performance.now() - started }));`,
-        tooLarge],
+        tooLarge, 3000],
       ["an emit just within the limit", `return call("plugin:event|emit", { event: "big", payload: "x".repeat(4 * 1048576 - 200) })`, "answered"],
       ["from_bytes just within the limit", `
         const bytes = Array(2.05e6).fill(0);  // "0," a byte: the most numbers a call holds
         return call("plugin:image|from_bytes", { bytes })`, /^the data is not a whole PNG image$/],
     ];
-    for (const [what, script, expected] of cases) {
+    for (const [what, script, expected, bound = 1000] of cases) {
       const settled = await inPage(script);
-      assert.ok(settled.ms < 1000, `${what}: ${settled.ms} ms`);
+      assert.ok(settled.ms < bound, `${what}: ${settled.ms} ms`);
       if (expected === "answered") assert.equal(settled.error, undefined, `${what}: ${settled.error}`);
       else assert.match(settled.error ?? "", expected, `${what}: ${JSON.stringify(settled)}`);
       await stillAnswers(what);
@@ -421,7 +425,7 @@ describe("hostile input through the running program", () => {
   });
 
   test("menus at the item limit build, change and show within a second", async () => {
-    const limit = 1000;
+    const limit = 500;
     const results = await inPage(`
       const [limit] = arguments;
       const made = [];
@@ -453,7 +457,7 @@ describe("hostile input through the running program", () => {
   });
 
   test("menus that share a submenu level by level and an event with 20,000 listeners", async (t) => {
-    const tooMany = /the menu would show more than 1000 items/;
+    const tooMany = /the menu would show more than 500 items/;
 
     // Bottom-up through `new`: each level lists the one below twice.
     const bottomUp = await inPage(`
@@ -468,7 +472,7 @@ describe("hostile input through the running program", () => {
     for (const [i, answer] of bottomUp.entries()) {
       const level = i + 2;
       assert.ok(answer.ms < 1000, `level ${level} took ${answer.ms} ms`);
-      if (level < 10) assert.ok(answer.value, `level ${level}: ${JSON.stringify(answer)}`);
+      if (level < 9) assert.ok(answer.value, `level ${level}: ${JSON.stringify(answer)}`);
       else assert.match(answer.error ?? "", tooMany, `level ${level}`);
     }
 

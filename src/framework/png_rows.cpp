@@ -35,6 +35,11 @@ void read_from(png_structp png, png_bytep out, png_size_t length) {
 
 void ignore_warning(png_structp, png_const_charp) {}
 
+// A damaged file is the caller's to report, not libpng's to print.
+[[noreturn]] void stop_reading(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
 // Called for each decoded row, before it is stored.
 void count_row(png_structp png, png_row_infop, png_bytep) {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
@@ -81,7 +86,7 @@ bool read_image(png_structp png, png_bytepp rows, const Source& source) {
 
 bool read_png_rows(std::string_view bytes, RgbaImage& image) {
     png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignore_warning);
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop_reading, ignore_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);

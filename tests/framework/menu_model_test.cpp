@@ -86,7 +86,7 @@ TEST(MenuModelTest, KindsByName) {
 }
 
 TEST(MenuModelTest, SharedSubmenusAreCountedAsShownAndBoundedFast) {
-    const std::string over_limit = "the menu would show more than 1000 items";
+    const std::string over_limit = "the menu would show more than 500 items";
     // [what, the insert to try, the start of its error ("" when accepted)]
     const std::vector<std::tuple<std::string, std::function<void()>, std::string>> cases = {
         {"a menu given a 35-level doubling submenu",
@@ -99,18 +99,18 @@ TEST(MenuModelTest, SharedSubmenusAreCountedAsShownAndBoundedFast) {
          "a menu cannot hold itself"},
         {"a submenu grown under a shown menu that shares it",
          [] {
-             const std::vector<MenuEntry> chain = doubling_chain(9);  // 510 items
+             const std::vector<MenuEntry> chain = doubling_chain(8);  // 254 items
              MenuEntry bar = node(1, MenuKind::Menu);
              bar.node->insert(0, {chain[0]});
-             // An item at the bottom shows 256 times in the bar: two take it to 1,023.
-             chain[8].node->insert(0, {node(2, MenuKind::MenuItem), node(3, MenuKind::MenuItem)},
+             // An item at the bottom shows 128 times in the bar: two take it to 511.
+             chain[7].node->insert(0, {node(2, MenuKind::MenuItem), node(3, MenuKind::MenuItem)},
                                    {bar.node.get()});
          },
          over_limit},
         {"a menu sharing a submenu twice, just over the limit",
-         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(500)); }, over_limit},
+         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(250)); }, over_limit},
         {"a menu sharing a submenu twice, at the limit",
-         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(499)); }, ""},
+         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(249)); }, ""},
     };
     for (const auto& [what, insert, error] : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -129,12 +129,12 @@ TEST(MenuModelTest, SharedSubmenusAreCountedAsShownAndBoundedFast) {
     EXPECT_EQ(chain[0].node->shown_item_count(), kMaxShownMenuItems + 1);
     EXPECT_THROW(check_shown_item_count(*chain[0].node), std::invalid_argument);
     EXPECT_FALSE(chain[0].node->contains(node(1, MenuKind::MenuItem).node.get()));
-    EXPECT_EQ(chain[26].node->shown_item_count(), 510u);  // the last 9 levels
-    EXPECT_NO_THROW(check_shown_item_count(*chain[26].node));
+    EXPECT_EQ(chain[27].node->shown_item_count(), 254u);  // the last 8 levels
+    EXPECT_NO_THROW(check_shown_item_count(*chain[27].node));
 
     // A refused insert leaves the items as they were.
     MenuEntry bar = node(1, MenuKind::Menu);
-    bar.node->insert(0, {chain[26]});
+    bar.node->insert(0, {chain[27]});
     EXPECT_THROW(
         chain[34].node->insert(0, {node(2, MenuKind::MenuItem), node(3, MenuKind::MenuItem)},
                                {bar.node.get()}),
