@@ -77,7 +77,8 @@ bool has_text(const nlohmann::json& object, const char* key) {
     return it != object.end() && it->is_string();
 }
 
-std::optional<Payload> payload_of(const nlohmann::json& message) {
+// Takes the arguments out of `message`: a copy of a large list would cost as much as reading it.
+std::optional<Payload> payload_of(nlohmann::json& message) {
     if (message.contains("bytes")) {
         const nlohmann::json& bytes = message["bytes"];
         if (!bytes.is_array())
@@ -90,7 +91,8 @@ std::optional<Payload> payload_of(const nlohmann::json& message) {
         }
         return Payload(std::move(body));
     }
-    return Payload(message.value("args", nlohmann::json::object()));
+    const auto args = message.find("args");
+    return Payload(args == message.end() ? nlohmann::json::object() : std::move(*args));
 }
 
 }  // namespace
