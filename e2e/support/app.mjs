@@ -133,6 +133,17 @@ export function invoke(driver, command, args) {
   );
 }
 
+// How many sockets `pid` itself holds open.
+export function socketsOf(pid) {
+  let count = 0;
+  for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+    try {
+      if (readlinkSync(`/proc/${pid}/fd/${fd}`).startsWith("socket:")) count++;
+    } catch {} // closed meanwhile
+  }
+  return count;
+}
+
 // Sockets in the LISTEN state held by `pid` and its descendants.
 export function listeningSockets(pid) {
   const pids = [pid];

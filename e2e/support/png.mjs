@@ -1,6 +1,6 @@
 // PNG files made byte by byte, so that a test can claim any size in the header: the hostile
 // image cases and the image fuzz target's seeds (fuzz/make-corpus). Nothing here checks.
-import { deflateSync } from "node:zlib";
+import { constants, deflateRawSync, deflateSync } from "node:zlib";
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -49,4 +49,28 @@ export function rows(height, row) {
 // 32768 × 32767, the 74-byte file that once made the image commands allocate 4 GiB.
 export function headerOnly(width, height) {
   return pngFile(width, height, deflateSync(Buffer.alloc(1 << 16)).subarray(0, 17));
+}
+
+// zlib's check value of `bytes`, as its two sums.
+function adler32(bytes) {
+  let a = 1, b = 0;
+  for (const x of bytes) {
+    a = (a + x) % 65521;
+    b = (b + a) % 65521;
+  }
+  return [a, b];
+}
+
+// The compressed rows of `rows`, then `mib` MiB of zeros in the same stream: one compressed
+// MiB repeated, so that gigabytes take no time to make (about 1 KB a MiB).
+export function rowsThenZeros(height, row, mib) {
+  const one = Buffer.concat([Buffer.from([0]), Buffer.from(row)]);
+  const raw = Buffer.concat(Array.from({ length: height }, () => one));
+  const block = (bytes) => deflateRawSync(bytes, { finishFlush: constants.Z_FULL_FLUSH });
+  const zeros = block(Buffer.alloc(1 << 20));
+  let [a, b] = adler32(raw);
+  b = (b + a * ((mib * 1048576) % 65521)) % 65521;  // zeros add only to the second sum
+  const check = Buffer.alloc(4);
+  check.writeUInt32BE(((b << 16) | a) >>> 0);
+  return Buffer.concat([Buffer.from([0x78, 0x01]), block(raw), ...Array(mib).fill(zeros), deflateRawSync(Buffer.alloc(0)), check]);
 }

@@ -3,16 +3,18 @@
 // nothing is cleaned up on the way), messages on the single-instance socket and starts
 // without a display or a private folder. Each gets its error and the program still answers.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { chmodSync, mkdirSync, writeFileSync } from "node:fs";
-import { request } from "node:http";
+import { Agent, request } from "node:http";
 import { connect as connectSocket } from "node:net";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { deflateSync } from "node:zlib";
-import { invoke, launch, makeWorld, startDriven, stop } from "../support/app.mjs";
-import { headerOnly, pngFile, rows } from "../support/png.mjs";
+import { Session, WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+import { invoke, launch, makeWorld, sleep, socketsOf, startDriven, stop } from "../support/app.mjs";
+import { headerOnly, pngFile, rows, rowsThenZeros } from "../support/png.mjs";
 
 // One HTTP exchange with the endpoint; the path goes out exactly as written.
 function http(port, method, path, body, headers = {}) {
@@ -139,6 +141,14 @@ describe("hostile input through the running program", () => {
     // The largest allowed image of pixels that do not compress: a PNG of just over 1 MiB.
     const noise = pngFile(512, 512, deflateSync(Buffer.concat(Array.from({ length: 512 }, () =>
       Buffer.concat([Buffer.from([0]), randomBytes(512 * 4)])))));
+    // Chunks outside the pixels that once held the reader for seconds to minutes.
+    const text = Buffer.concat([Buffer.from("Comment\0\0"), deflateSync(Buffer.alloc(7.9e6))]);
+    const small = rows(4, Buffer.alloc(16, 0x40));
+    const zText = (count) => pngFile(4, 4, small, { extra: Array(count).fill(["zTXt", text]) });
+    const textFile = join(world.base, "text.png");
+    writeFileSync(textFile, zText(900));
+    const zerosFile = join(world.base, "zeros.png");
+    writeFileSync(zerosFile, pngFile(4, 4, rowsThenZeros(4, Buffer.alloc(16, 0x40), 4096)));
     const made = {};
     // [what, command, args, expected: a pattern of the rejection, or a check of the value]
     const cases = [
@@ -150,6 +160,10 @@ describe("hostile input through the running program", () => {
         /^the data is a PNG image of 16384 × 16384 pixels, over the limit of 1 MiB of pixels \(262144 pixels\)$/],
       ["new: 2048 × 2048", "plugin:image|new", { rgba: [], width: 2048, height: 2048 },
         /^invalid args `height` for command `plugin:image\|new`: an image of 2048 × 2048 pixels is over the limit of 1 MiB/],
+      ["from_bytes: 100 zTXt chunks of 8 MB", "plugin:image|from_bytes", { bytes: [...zText(100)] }, (rid) => assert.ok(rid)],
+      ["from_path: 900 zTXt chunks of 8 MB", "plugin:image|from_path", { path: textFile }, (rid) => assert.ok(rid)],
+      ["from_path: 4 GiB of zeros after the rows", "plugin:image|from_path", { path: zerosFile }, (rid) => (made.zeros = rid)],
+      ["rgba of it", "plugin:image|rgba", () => ({ rid: made.zeros }), (rgba) => assert.deepEqual(rgba, Array(64).fill(0x40))],
       ["from_bytes: the largest allowed image", "plugin:image|from_bytes", { bytes: [...largest] },
         (rid) => (made.bytes = rid)],
       ["from_path: the same in a file of 1 MiB", "plugin:image|from_path", { path: largestFile }, (rid) => (made.path = rid)],
@@ -254,6 +268,50 @@ describe("hostile input through the running program", () => {
     await stillAnswers("the slow clients");
   });
 
+  test("kept-alive clients leave no connection behind", async () => {
+    // The program's own sockets beyond those it held before: connections to the endpoint.
+    const baseline = socketsOf(app.child.pid);
+    const open = () => socketsOf(app.child.pid) - baseline;
+    // Waits up to `ms` for the program to hold `count` more sockets or fewer (fewer when a
+    // connection of the suite's own driver closed meanwhile).
+    const downTo = async (count, ms) => {
+      const until = Date.now() + ms;
+      while (open() > count && Date.now() < until) await sleep(50);
+      return open();
+    };
+    const url = `http://127.0.0.1:${port}`;
+    // A WebDriver client on the running session whose connections stay open between requests.
+    const agent = new Agent({ keepAlive: true, maxSockets: 8 });
+    const client = new WebDriver(new Session(session, {}), new Executor(new HttpClient(url, agent)));
+    for (let batch = 0; batch < 125; batch++)
+      await Promise.all(Array.from({ length: 8 }, () => client.getTitle()));
+    agent.destroy();
+    assert.ok(await downTo(0, 2000) <= 0, "a thousand WebDriver requests on kept-alive connections");
+    // A thousand clients that each make one kept-alive request and go away.
+    for (let i = 0; i < 1000; i++) {
+      const single = new Agent({ keepAlive: true });
+      const reply = await new Promise((done, fail) =>
+        request(`${url}/status`, { agent: single }, (r) => r.resume().on("end", () => done(r.statusCode))).on("error", fail).end());
+      assert.equal(reply, 200);
+      single.destroy();
+    }
+    assert.ok(await downTo(0, 2000) <= 0, "a thousand clients of one kept-alive request each");
+    // A kept-alive connection left idle is closed by the program, at the latest after 10 s.
+    const idle = new Agent({ keepAlive: true });
+    const idleSince = Date.now();
+    const closed = new Promise((done, fail) => {
+      const req = request(`${url}/status`, { agent: idle }, (r) => r.resume());
+      req.on("socket", (socket) => socket.once("close", () => done(Date.now())));
+      req.on("error", fail);
+      req.end();
+    });
+    const closedAt = await Promise.race([closed, sleep(20000).then(() => null)]);
+    idle.destroy();
+    assert.ok(closedAt && closedAt - idleSince < 15000, `the idle connection was held ${closedAt ? closedAt - idleSince : "over 20000"} ms`);
+    assert.ok(await downTo(0, 2000) <= 0, "the idle connection");
+    await stillAnswers("the kept-alive clients");
+  });
+
   test("connections from another user's processes are refused", { skip: process.getuid() !== 0 && "needs root to act as another user" }, async () => {
     const client = spawn(process.execPath, ["-e", `
       fetch("http://127.0.0.1:${port}/status").then((r) => r.text().then((t) => console.log(r.status, t)),
@@ -296,19 +354,110 @@ describe("hostile input through the running program", () => {
     }
   });
 
+  // Runs `body` in the page with `call` (each call's answer and how long it took in ms).
+  const inPage = (body, ...args) =>
+    app.driver.executeScript(`
+      const call = async (command, args) => {
+        const started = performance.now();
+        const settled = await window.__OSTREL__.invoke(command, args).then(
+          (value) => ({ value }), (e) => ({ error: String(e && e.message !== undefined ? e.message : e) }));
+        return { ...settled, ms: performance.now() - started };
+      };
+      const submenu = async (items) => (await call("plugin:menu|new", { kind: "Submenu", options: { items } })).value[0];
+      ${body}`, ...args);
+
+  test("page calls over the size limit are refused from their length", async () => {
+    const tooLarge = /^the call is larger than the command bridge's limit of 4 MiB$/;
+    // [what, script giving a call's answer, expected: a pattern of the rejection or "answered",
+    //  the bound of its time in ms]
+    const cases = [
+      ["from_bytes of 4 MiB", `return call("plugin:image|from_bytes", new Uint8Array(4 << 20))`, tooLarge],
+      ["from_bytes of a list of 4 MiB", `return call("plugin:image|from_bytes", { bytes: Array(4 << 20).fill(7) })`, tooLarge],
+      ["from_bytes of 1.5 MiB that would cross as 6 MB", `return call("plugin:image|from_bytes", new Uint8Array(1.5 * 1048576).fill(200))`, tooLarge],
+      ["from_bytes of 16 MiB", `return call("plugin:image|from_bytes", new Uint8Array(16 << 20))`, tooLarge],
+      ["from_bytes of 64 MiB", `return call("plugin:image|from_bytes", new Uint8Array(64 << 20))`, tooLarge],
+      ["an emit of 10 MB", `return call("plugin:event|emit", { event: "big", payload: "x".repeat(10e6) })`, tooLarge],
+      // Within the limit for the page, which counts characters; over it in bytes.
+      ["an emit of 2.1 million characters of two bytes", `return call("plugin:event|emit", { event: "big", payload: "é".repeat(2.1e6) })`, tooLarge],
+      // Past the page's half, straight to the program: refused there from its length. The
+      // engine's own carrying of the text to the program counts here too.
+      ["a posted call of 4.5 MB", `
+        const started = performance.now();
+        const text = JSON.stringify({ key: "k", command: "get_app_version", args: { a: "x".repeat(4.5e6) } });
+        return window.webkit.messageHandlers.ostrel.postMessage(text).then(
+          () => ({ value: "answered", ms: performance.now() - started }),
+          (e) => ({ error: String(e && e.message !== undefined ? e.message : e), ms: performance.now() - started }));`,
+        tooLarge, 3000],
+      ["an emit just within the limit", `return call("plugin:event|emit", { event: "big", payload: "x".repeat(4 * 1048576 - 200) })`, "answered"],
+      ["from_bytes just within the limit", `
+        const bytes = Array(2.05e6).fill(0);  // "0," a byte: the most numbers a call holds
+        return call("plugin:image|from_bytes", { bytes })`, /^the data is not a whole PNG image$/],
+    ];
+    for (const [what, script, expected, bound = 1000] of cases) {
+      const settled = await inPage(script);
+      assert.ok(settled.ms < bound, `${what}: ${settled.ms} ms`);
+      if (expected === "answered") assert.equal(settled.error, undefined, `${what}: ${settled.error}`);
+      else assert.match(settled.error ?? "", expected, `${what}: ${JSON.stringify(settled)}`);
+      await stillAnswers(what);
+    }
+  });
+
+  test("a popup closes the one before", async () => {
+    // The X windows on the display: every popup menu shown is one.
+    const windows = () => execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" }).split("\n").filter((l) => /^\s+0x/.test(l)).length;
+    const before = windows();
+    const popups = await inPage(`
+      const items = [];
+      for (let i = 0; i < 100; i++)
+        items.push([(await call("plugin:menu|new", { kind: "MenuItem", options: { text: "item " + i } })).value[0], "MenuItem"]);
+      const menu = await submenu(items);
+      const answers = [];
+      for (let i = 0; i < 300; i++)
+        answers.push(await call("plugin:menu|popup", { rid: menu, kind: "Submenu", at: { Logical: { x: 10 + i, y: 10 } } }));
+      return answers;`);
+    for (const [i, answer] of popups.entries()) {
+      assert.equal(answer.error, undefined, `popup ${i}: ${answer.error}`);
+      assert.ok(answer.ms < 1000, `popup ${i} took ${answer.ms} ms`);
+    }
+    await stillAnswers("the popups");
+    const after = windows();
+    assert.ok(after - before <= 2, `${after - before} more windows after 300 popups`);
+  });
+
+  test("menus at the item limit build, change and show within a second", async () => {
+    const limit = 500;
+    const results = await inPage(`
+      const [limit] = arguments;
+      const made = [];
+      for (let i = 0; i < limit - 1; i++)
+        made.push(call("plugin:menu|new", { kind: "MenuItem", options: { text: "item " + i } }));
+      const items = (await Promise.all(made)).map((m) => [m.value[0], "MenuItem"]);
+      const big = await submenu(items);
+      const bar = (await call("plugin:menu|new", { kind: "Menu", options: { items: [[big, "Submenu"]] } })).value[0];
+      const out = { windowMenu: await call("plugin:menu|set_as_window_menu", { rid: bar, kind: "Menu" }), texts: [] };
+      for (let i = 0; i < 20; i++)
+        out.texts.push(await call("plugin:menu|set_text", { rid: items[i][0], kind: "MenuItem", text: "changed " + i }));
+      out.enabled = await call("plugin:menu|set_enabled", { rid: items[0][0], kind: "MenuItem", enabled: false });
+      out.popup = await call("plugin:menu|popup", { rid: big, kind: "Submenu" });
+      const flat = (await call("plugin:menu|new", { kind: "Menu", options: { items: items.slice(0, limit - 2) } })).value[0];
+      out.flat = await call("plugin:menu|set_as_window_menu", { rid: flat, kind: "Menu" });
+      out.flatText = await call("plugin:menu|set_text", { rid: items[5][0], kind: "MenuItem", text: "again" });
+      out.over = await call("plugin:menu|append", { rid: big, kind: "Submenu", items: [[items[0][0], "MenuItem"], [items[1][0], "MenuItem"]] });
+      return out;`, limit);
+    // A change to one item touches that item alone: twenty of them take less than one
+    // rebuild of the bar used to.
+    const texts = results.texts.reduce((sum, answer) => sum + answer.ms, 0);
+    const all = { ...results, texts: { ms: texts, error: results.texts.find((a) => a.error)?.error } };
+    for (const [what, answer] of Object.entries(all).filter(([what]) => what !== "over")) {
+      assert.equal(answer.error, undefined, `${what}: ${answer.error}`);
+      assert.ok(answer.ms < 1000, `${what} took ${answer.ms} ms`);
+    }
+    assert.match(results.over.error ?? "", new RegExp(`the menu would show more than ${limit} items`));
+    await stillAnswers("the menus at the limit");
+  });
+
   test("menus that share a submenu level by level and an event with 20,000 listeners", async (t) => {
-    // Runs `body` in the page with `call` (each call's answer and how long it took in ms).
-    const inPage = (body) =>
-      app.driver.executeScript(`
-        const call = async (command, args) => {
-          const started = performance.now();
-          const settled = await window.__OSTREL__.invoke(command, args).then(
-            (value) => ({ value }), (e) => ({ error: String(e && e.message !== undefined ? e.message : e) }));
-          return { ...settled, ms: performance.now() - started };
-        };
-        const submenu = async (items) => (await call("plugin:menu|new", { kind: "Submenu", options: { items } })).value[0];
-        ${body}`);
-    const tooMany = /the menu would show more than 10000 items/;
+    const tooMany = /the menu would show more than 500 items/;
 
     // Bottom-up through `new`: each level lists the one below twice.
     const bottomUp = await inPage(`
@@ -323,7 +472,7 @@ describe("hostile input through the running program", () => {
     for (const [i, answer] of bottomUp.entries()) {
       const level = i + 2;
       assert.ok(answer.ms < 1000, `level ${level} took ${answer.ms} ms`);
-      if (level < 14) assert.ok(answer.value, `level ${level}: ${JSON.stringify(answer)}`);
+      if (level < 9) assert.ok(answer.value, `level ${level}: ${JSON.stringify(answer)}`);
       else assert.match(answer.error ?? "", tooMany, `level ${level}`);
     }
 

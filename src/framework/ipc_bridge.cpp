@@ -1,6 +1,7 @@
 #include "framework/ipc_bridge.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,7 +77,8 @@ bool has_text(const nlohmann::json& object, const char* key) {
     return it != object.end() && it->is_string();
 }
 
-std::optional<Payload> payload_of(const nlohmann::json& message) {
+// Takes the arguments out of `message`: a copy of a large list would cost as much as reading it.
+std::optional<Payload> payload_of(nlohmann::json& message) {
     if (message.contains("bytes")) {
         const nlohmann::json& bytes = message["bytes"];
         if (!bytes.is_array())
@@ -89,7 +91,8 @@ std::optional<Payload> payload_of(const nlohmann::json& message) {
         }
         return Payload(std::move(body));
     }
-    return Payload(message.value("args", nlohmann::json::object()));
+    const auto args = message.find("args");
+    return Payload(args == message.end() ? nlohmann::json::object() : std::move(*args));
 }
 
 }  // namespace
@@ -130,6 +133,10 @@ void CommandBridge::on_message(WebKitWebView* view, const std::string& label, JS
         jsc_value_is_string(message) ? jsc_value_to_string(message) : jsc_value_to_json(message, 0);
     if (!text)
         return channel->fail("the call cannot be written as JSON");
+    if (std::strlen(text) > kMaxCallBytes) {
+        g_free(text);
+        return channel->fail(call_size_refusal().c_str());
+    }
     nlohmann::json parsed;
     try {
         parsed = input::parse_json(text);
@@ -157,12 +164,21 @@ void CommandBridge::on_message(WebKitWebView* view, const std::string& label, JS
     }
 }
 
+std::string call_size_refusal() {
+    return "the call is larger than the command bridge's limit of " +
+           std::to_string(kMaxCallBytes >> 20) + " MiB";
+}
+
 std::string bridge_page_script(const std::string& key) {
     return R"JS((() => {
   if (window.top !== window || location.protocol !== "ostrel:" || location.host !== "localhost")
     return;
   const key = ")JS" +
            key + R"JS(";
+  const maxLength = )JS" +
+           std::to_string(kMaxCallBytes) + R"JS(;
+  const tooLong = ")JS" +
+           call_size_refusal() + R"JS(";
   const handler = window.webkit.messageHandlers.ostrel;
   const post = handler.postMessage.bind(handler);
   const parse = JSON.parse;
@@ -170,7 +186,13 @@ std::string bridge_page_script(const std::string& key) {
   const message = (command, args) => {
     if (args instanceof ArrayBuffer) args = new Uint8Array(args);
     if (ArrayBuffer.isView(args)) {
+      // The length of the call's text, counted before the bytes are copied into it: each byte
+      // is its digits and a comma.
+      if (args.byteLength * 2 > maxLength) throw tooLong;
       const bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      let length = 0;
+      for (const b of bytes) length += b < 10 ? 2 : b < 100 ? 3 : 4;
+      if (length > maxLength) throw tooLong;
       return { key, command, bytes: Array.from(bytes) };
     }
     return { key, command, args: args === undefined ? {} : args };
@@ -178,8 +200,11 @@ std::string bridge_page_script(const std::string& key) {
   let replied = false;
   const invoke = (command, args) => {
     try {
-      return post(stringify(message(String(command), args))).then((text) => {
-        const envelope = parse(text);
+      const text = stringify(message(String(command), args));
+      // Counted in UTF-16 units: its UTF-8 form is at least as long.
+      if (text.length > maxLength) throw tooLong;
+      return post(text).then((reply) => {
+        const envelope = parse(reply);
         // The start-up benchmark reads when the page got its first reply.
         if (!replied) performance.mark("ostrel:first-reply");
         replied = true;

@@ -1,7 +1,8 @@
 #include "framework/rgba_image.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <png.h>
+
+#include "framework/png_rows.h"
 
 namespace ostrel::framework {
 
@@ -59,18 +60,10 @@ std::optional<RgbaImage> decode_png(std::string_view bytes, std::string* refusal
     if (auto over = image_size_refusal(size->width, size->height))
         return refused(refusal,
                        "is a PNG image of " + size_text(size->width, size->height) + ", " + *over);
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+    RgbaImage image;
+    // Fails on a cut-off or damaged image rather than filling in what is missing.
+    if (!read_png_rows(bytes, image))
         return refused(refusal, not_png);
-    png.format = PNG_FORMAT_RGBA;
-    RgbaImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    // Fails on a cut-off or damaged file rather than filling in what is missing.
-    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return refused(refusal, not_png);
-    }
     return image;
 }
 

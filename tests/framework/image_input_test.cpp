@@ -157,3 +157,89 @@ TEST(ImageInputTest, HostileImagesAreRefusedFromTheirHeaderAndRealOnesDecodeInBo
         }
     }
 }
+
+namespace {
+
+// `raw` deflated as a block that ends on a byte boundary and does not end the stream, so that
+// such blocks can follow one another.
+std::string deflate_block(std::string_view raw, bool last) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(compressBound(raw.size()) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A whole zlib stream of `raw`, then `zeros_after` MiB of zeros; built from one compressed
+// MiB repeated, so that gigabytes take no time to make.
+std::string zlib_with_zeros(std::string_view raw, std::uint32_t zeros_after) {
+    const std::string mib(1 << 20, '\0');
+    const std::string zeros = deflate_block(mib, false);
+    std::string out = "\x78\x01" + deflate_block(raw, false);
+    uLong check =
+        adler32(1, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()));
+    const uLong mib_check =
+        adler32(1, reinterpret_cast<const Bytef*>(mib.data()), static_cast<uInt>(mib.size()));
+    for (std::uint32_t i = 0; i < zeros_after; ++i) {
+        out += zeros;
+        check = adler32_combine(check, mib_check, mib.size());
+    }
+    return out + deflate_block("", true) + big_endian(static_cast<std::uint32_t>(check));
+}
+
+// A small RGBA image with `before` placed between its header and its pixels, and its pixels
+// spread over IDAT chunks of at most 1 MiB.
+std::string with_chunks(std::string_view before, std::string_view idat) {
+    const std::string header = big_endian(4) + big_endian(4) + "\x08\x06" + std::string(3, '\0');
+    std::string file =
+        std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + std::string(before);
+    for (std::size_t at = 0; at < idat.size(); at += 1 << 20)
+        file += chunk("IDAT", idat.substr(at, 1 << 20));
+    return file + chunk("IEND", "");
+}
+
+std::string repeated(int times, const std::string& chunk_bytes) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += chunk_bytes;
+    return out;
+}
+
+}  // namespace
+
+// What lies outside the pixels is not read: text and unknown chunks before the pixels, and
+// whatever follows the last row. Each case once held the reader for seconds to minutes.
+TEST(ImageInputTest, ChunksOutsideThePixelsAndDataAfterTheRowsAreNotRead) {
+    const std::string pixel("\x10\x20\x30\x40");
+    const std::string raw = rows_of(4, 4, pixel);
+    const std::string idat = deflated(raw);
+    const std::string eight_mb = deflated(std::string(7900000, '\0'));  // under libpng's 8 MB cap
+    const struct {
+        std::string what;
+        std::string bytes;
+    } cases[] = {
+        {"600 zTXt chunks of 8 MB each",
+         with_chunks(repeated(600, chunk("zTXt", std::string("Comment\0\0", 9) + eight_mb)), idat)},
+        {"600 compressed iTXt chunks of 8 MB each",
+         with_chunks(repeated(600, chunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + eight_mb)),
+                     idat)},
+        {"600 iCCP profiles of 8 MB each",
+         with_chunks(repeated(600, chunk("iCCP", std::string("p\0\0", 3) + eight_mb)), idat)},
+        {"8 GiB of zeros after the rows", with_chunks("", zlib_with_zeros(raw, 8192))},
+        {"the rows, then the file ends", with_chunks("", idat).substr(0, 33 + 12 + idat.size())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome read = timed([&] { return image_from_png(c.bytes, "the data"); });
+        EXPECT_LT(read.seconds, 2.0);
+        ASSERT_EQ(read.refusal, "");
+        EXPECT_EQ(std::string(read.image.rgba.begin(), read.image.rgba.end()),
+                  rows_of(16, 1, pixel).substr(1));
+    }
+}

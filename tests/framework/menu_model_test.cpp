@@ -86,7 +86,7 @@ TEST(MenuModelTest, KindsByName) {
 }
 
 TEST(MenuModelTest, SharedSubmenusAreCountedAsShownAndBoundedFast) {
-    const std::string over_limit = "the menu would show more than 10000 items";
+    const std::string over_limit = "the menu would show more than 500 items";
     // [what, the insert to try, the start of its error ("" when accepted)]
     const std::vector<std::tuple<std::string, std::function<void()>, std::string>> cases = {
         {"a menu given a 35-level doubling submenu",
@@ -99,17 +99,18 @@ TEST(MenuModelTest, SharedSubmenusAreCountedAsShownAndBoundedFast) {
          "a menu cannot hold itself"},
         {"a submenu grown under a shown menu that shares it",
          [] {
-             const std::vector<MenuEntry> chain = doubling_chain(13);  // 8,190 items
+             const std::vector<MenuEntry> chain = doubling_chain(8);  // 254 items
              MenuEntry bar = node(1, MenuKind::Menu);
              bar.node->insert(0, {chain[0]});
-             // One item at the bottom shows 4,096 times in the bar.
-             chain[12].node->insert(0, {node(2, MenuKind::MenuItem)}, {bar.node.get()});
+             // An item at the bottom shows 128 times in the bar: two take it to 511.
+             chain[7].node->insert(0, {node(2, MenuKind::MenuItem), node(3, MenuKind::MenuItem)},
+                                   {bar.node.get()});
          },
          over_limit},
         {"a menu sharing a submenu twice, just over the limit",
-         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(5000)); }, over_limit},
+         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(250)); }, over_limit},
         {"a menu sharing a submenu twice, at the limit",
-         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(4999)); }, ""},
+         [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(249)); }, ""},
     };
     for (const auto& [what, insert, error] : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -128,13 +129,15 @@ TEST(MenuModelTest, SharedSubmenusAreCountedAsShownAndBoundedFast) {
     EXPECT_EQ(chain[0].node->shown_item_count(), kMaxShownMenuItems + 1);
     EXPECT_THROW(check_shown_item_count(*chain[0].node), std::invalid_argument);
     EXPECT_FALSE(chain[0].node->contains(node(1, MenuKind::MenuItem).node.get()));
-    EXPECT_EQ(chain[22].node->shown_item_count(), 8190u);  // the last 13 levels
-    EXPECT_NO_THROW(check_shown_item_count(*chain[22].node));
+    EXPECT_EQ(chain[27].node->shown_item_count(), 254u);  // the last 8 levels
+    EXPECT_NO_THROW(check_shown_item_count(*chain[27].node));
 
     // A refused insert leaves the items as they were.
     MenuEntry bar = node(1, MenuKind::Menu);
-    bar.node->insert(0, {chain[22]});
-    EXPECT_THROW(chain[34].node->insert(0, {node(2, MenuKind::MenuItem)}, {bar.node.get()}),
-                 std::invalid_argument);
+    bar.node->insert(0, {chain[27]});
+    EXPECT_THROW(
+        chain[34].node->insert(0, {node(2, MenuKind::MenuItem), node(3, MenuKind::MenuItem)},
+                               {bar.node.get()}),
+        std::invalid_argument);
     EXPECT_TRUE(chain[34].node->items.empty());
 }

@@ -39,6 +39,11 @@ std::string json_text(const Answer& answer) {
 
 void send(SoupServerMessage* message, const Answer& answer) {
     const std::string body = json_text(answer);
+    // Every answer ends its connection: the server does not notice a kept-alive client that
+    // goes away while it waits for the next request (nor time out an idle one), and would
+    // hold its socket for ever. A client simply connects again for its next request.
+    soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection",
+                                 "close");
     soup_server_message_set_status(message, answer.status, nullptr);
     soup_server_message_set_response(message, "application/json; charset=utf-8", SOUP_MEMORY_COPY,
                                      body.data(), body.size());

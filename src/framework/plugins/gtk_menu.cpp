@@ -51,50 +51,49 @@ void on_activate(GtkMenuItem* item, gpointer data) {
     emit_to_page(*activation->app, "ostrel://menu", nlohmann::ordered_json{{"id", node->id}});
 }
 
-GtkWidget* icon_widget(const RgbaImage& image) {
+GdkPixbuf* icon_pixbuf(const RgbaImage& image) {
     GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width,
                                                   image.height, image.width * 4);
     GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, 16, 16, GDK_INTERP_BILINEAR);
-    GtkWidget* widget = gtk_image_new_from_pixbuf(scaled);
-    g_object_unref(scaled);
     g_object_unref(pixbuf);
     g_bytes_unref(bytes);
-    return widget;
+    return scaled;
 }
 
-void fill(GtkMenuShell* shell, App& app, const MenuNode& menu, const std::string& label);
+// Where an item's parts are kept, for show_item_state.
+constexpr const char* kLabelKey = "ostrel-menu-label";
+constexpr const char* kIconKey = "ostrel-menu-icon";
 
-GtkWidget* item_widget(App& app, const MenuEntry& entry, const std::string& label) {
+void fill(GtkMenuShell* shell, App& app, const MenuNode& menu, const std::string& label,
+          MenuWidgets* widgets);
+
+GtkWidget* item_widget(App& app, const MenuEntry& entry, const std::string& label,
+                       MenuWidgets* widgets) {
     const MenuNode& node = *entry.node;
     if (node.kind == MenuKind::Predefined && node.predefined == "Separator")
         return gtk_separator_menu_item_new();
     GtkWidget* item = node.kind == MenuKind::Check ? gtk_check_menu_item_new_with_label("")
                                                    : gtk_menu_item_new_with_label("");
     GtkWidget* text = gtk_bin_get_child(GTK_BIN(item));
-    gtk_label_set_text(GTK_LABEL(text), node.text.c_str());  // no mnemonic: the text as given
-    gtk_widget_set_sensitive(item, node.enabled);
-    if (node.kind == MenuKind::Check)
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), node.checked);
-    if (const std::string accel = gtk_accelerator(node.accelerator); !accel.empty()) {
-        guint key = 0;
-        GdkModifierType mods{};
-        gtk_accelerator_parse(accel.c_str(), &key, &mods);
-        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(text), key, mods);
-    }
-    if (node.kind == MenuKind::Icon && node.icon && node.icon->well_formed()) {
+    g_object_set_data(G_OBJECT(item), kLabelKey, text);
+    if (node.kind == MenuKind::Icon) {
         // A box of the icon and the text in place of the plain label.
         g_object_ref(text);
         gtk_container_remove(GTK_CONTAINER(item), text);
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-        gtk_box_pack_start(GTK_BOX(box), icon_widget(*node.icon), FALSE, FALSE, 0);
+        GtkWidget* icon = gtk_image_new();
+        gtk_widget_set_no_show_all(icon, TRUE);  // shown only while there is an icon
+        g_object_set_data(G_OBJECT(item), kIconKey, icon);
+        gtk_box_pack_start(GTK_BOX(box), icon, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(box), text, TRUE, TRUE, 0);
         g_object_unref(text);
         gtk_container_add(GTK_CONTAINER(item), box);
     }
+    show_item_state(item, node);
     if (node.kind == MenuKind::Submenu) {
         GtkWidget* submenu = gtk_menu_new();
-        fill(GTK_MENU_SHELL(submenu), app, node, label);
+        fill(GTK_MENU_SHELL(submenu), app, node, label, widgets);
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
     } else {
         // Connected after the state is set: setting a check item's state activates it.
@@ -103,26 +102,60 @@ GtkWidget* item_widget(App& app, const MenuEntry& entry, const std::string& labe
             [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); },
             GConnectFlags{});
     }
+    if (widgets)
+        widgets->add(node, item);
     return item;
 }
 
-void fill(GtkMenuShell* shell, App& app, const MenuNode& menu, const std::string& label) {
+void fill(GtkMenuShell* shell, App& app, const MenuNode& menu, const std::string& label,
+          MenuWidgets* widgets) {
     for (const MenuEntry& entry : menu.items)
-        gtk_menu_shell_append(shell, item_widget(app, entry, label));
+        gtk_menu_shell_append(shell, item_widget(app, entry, label, widgets));
 }
 
 }  // namespace
 
-GtkWidget* build_menu_bar(App& app, const MenuNode& menu, const std::string& window_label) {
+GtkWidget* build_menu_bar(App& app, const MenuNode& menu, const std::string& window_label,
+                          MenuWidgets& widgets) {
     GtkWidget* bar = gtk_menu_bar_new();
-    fill(GTK_MENU_SHELL(bar), app, menu, window_label);
+    fill(GTK_MENU_SHELL(bar), app, menu, window_label, &widgets);
     return bar;
 }
 
 GtkWidget* build_popup_menu(App& app, const MenuNode& menu, const std::string& window_label) {
     GtkWidget* popup = gtk_menu_new();
-    fill(GTK_MENU_SHELL(popup), app, menu, window_label);
+    fill(GTK_MENU_SHELL(popup), app, menu, window_label, nullptr);
     return popup;
+}
+
+void show_item_state(GtkWidget* item, const MenuNode& node) {
+    auto* text = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(item), kLabelKey));
+    if (!text)
+        return;                                              // a separator
+    gtk_label_set_text(GTK_LABEL(text), node.text.c_str());  // no mnemonic: the text as given
+    gtk_widget_set_sensitive(item, node.enabled);
+    if (node.kind == MenuKind::Check) {
+        // The page set it: no activation, and so no event back to the page.
+        g_signal_handlers_block_matched(item, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                        reinterpret_cast<gpointer>(on_activate), nullptr);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), node.checked);
+        g_signal_handlers_unblock_matched(item, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                          reinterpret_cast<gpointer>(on_activate), nullptr);
+    }
+    guint key = 0;
+    GdkModifierType mods{};
+    if (const std::string accel = gtk_accelerator(node.accelerator); !accel.empty())
+        gtk_accelerator_parse(accel.c_str(), &key, &mods);
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(text), key, mods);
+    if (auto* icon = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(item), kIconKey))) {
+        const bool shown = node.icon && node.icon->well_formed();
+        if (shown) {
+            GdkPixbuf* pixbuf = icon_pixbuf(*node.icon);
+            gtk_image_set_from_pixbuf(GTK_IMAGE(icon), pixbuf);
+            g_object_unref(pixbuf);
+        }
+        gtk_widget_set_visible(icon, shown);
+    }
 }
 
 std::string gtk_accelerator(const std::string& accelerator) {

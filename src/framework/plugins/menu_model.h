@@ -22,8 +22,9 @@ const char* menu_kind_name(MenuKind kind);
 bool is_offered_predefined(const std::string& name);
 
 // The most items one menu may show, a shared submenu's items counted each time it appears:
-// GTK makes a widget for every one, so reuse must not multiply without bound.
-inline constexpr std::size_t kMaxShownMenuItems = 10000;
+// GTK makes a widget for every one, so reuse must not multiply without bound, and a menu of
+// this many builds and shows within a fraction of a second.
+inline constexpr std::size_t kMaxShownMenuItems = 500;
 
 struct MenuNode;
 

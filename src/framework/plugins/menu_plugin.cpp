@@ -1,5 +1,6 @@
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "framework/app.h"
 #include "framework/plugins/builtin_plugins.h"
@@ -152,24 +153,24 @@ class MenuPlugin final : public CommandPlugin {
             MenuEntry menu = holder_arg(app, args);
             place(*menu.node, menu.node->items.size(), items_arg(app, args, "items"),
                   shown_menus());
-            return changed(app);
+            return changed(app, *menu.node);
         });
         command("prepend", [this](App& app, const Call&, const PluginArgs& args) {
             MenuEntry menu = holder_arg(app, args);
             place(*menu.node, 0, items_arg(app, args, "items"), shown_menus());
-            return changed(app);
+            return changed(app, *menu.node);
         });
         command("insert", [this](App& app, const Call&, const PluginArgs& args) {
             MenuEntry menu = holder_arg(app, args);
             place(*menu.node, position_arg(args), items_arg(app, args, "items"), shown_menus());
-            return changed(app);
+            return changed(app, *menu.node);
         });
         command("remove", [this](App& app, const Call&, const PluginArgs& args) {
             MenuEntry menu = holder_arg(app, args);
             const std::vector<MenuEntry> item = items_arg(app, args, "item");
             if (item.size() != 1 || !menu.node->remove(item[0].rid))
                 throw CommandFailure("the item is not in this menu");
-            return changed(app);
+            return changed(app, *menu.node);
         });
         command("remove_at", [this](App& app, const Call&, const PluginArgs& args) {
             MenuEntry menu = holder_arg(app, args);
@@ -179,7 +180,7 @@ class MenuPlugin final : public CommandPlugin {
             const MenuEntry removed = menu.node->items[position];
             menu.node->items.erase(menu.node->items.begin() +
                                    static_cast<std::ptrdiff_t>(position));
-            changed(app);
+            changed(app, *menu.node);
             return reference(removed);
         });
         command("items", [](App& app, const Call&, const PluginArgs& args) {
@@ -196,7 +197,7 @@ class MenuPlugin final : public CommandPlugin {
                     return reference(entry);
             return Json();
         });
-        command("popup", [](App& app, const Call& call, const PluginArgs& args) {
+        command("popup", [this](App& app, const Call& call, const PluginArgs& args) {
             const MenuEntry menu = holder_arg(app, args);
             WebWindow& window = target_window(app, call, args, "window");
             popup(app, buildable(*menu.node), window, args);
@@ -213,7 +214,7 @@ class MenuPlugin final : public CommandPlugin {
             // Linux has no application-wide menu: every window shows it.
             for (Window* w : app.windows())
                 window_menus_[w->label()] = menu;
-            changed(app);
+            changed(app, *menu.node);
             return previous;
         });
         command("set_as_window_menu", [this](App& app, const Call& call, const PluginArgs& args) {
@@ -223,29 +224,31 @@ class MenuPlugin final : public CommandPlugin {
             auto found = window_menus_.find(window.label());
             Json previous = found == window_menus_.end() ? Json() : rid_and_id(found->second);
             window_menus_[window.label()] = menu;
-            changed(app);
+            changed(app, *menu.node);
             return previous;
         });
         command("text", [](App& app, const Call&, const PluginArgs& args) {
             return Json(text_item_arg(app, args).node->text);
         });
         command("set_text", [this](App& app, const Call&, const PluginArgs& args) {
-            text_item_arg(app, args).node->text = args.text("text");
-            return changed(app);
+            const MenuEntry item = text_item_arg(app, args);
+            item.node->text = args.text("text");
+            return updated(*item.node);
         });
         command("is_enabled", [](App& app, const Call&, const PluginArgs& args) {
             return Json(text_item_arg(app, args).node->enabled);
         });
         command("set_enabled", [this](App& app, const Call&, const PluginArgs& args) {
-            text_item_arg(app, args).node->enabled = args.boolean("enabled");
-            return changed(app);
+            const MenuEntry item = text_item_arg(app, args);
+            item.node->enabled = args.boolean("enabled");
+            return updated(*item.node);
         });
         command("set_accelerator", [this](App& app, const Call&, const PluginArgs& args) {
             MenuEntry item = text_item_arg(app, args);
             if (item.node->holds_items())
                 throw CommandFailure("a Submenu has no accelerator");
             item.node->accelerator = accelerator_of(args, "accelerator");
-            return changed(app);
+            return updated(*item.node);
         });
         not_on_linux("set_as_windows_menu_for_nsapp", "macOS");
         not_on_linux("set_as_help_menu_for_nsapp", "macOS");
@@ -253,13 +256,21 @@ class MenuPlugin final : public CommandPlugin {
             return Json(kind_arg(app, args, MenuKind::Check).node->checked);
         });
         command("set_checked", [this](App& app, const Call&, const PluginArgs& args) {
-            kind_arg(app, args, MenuKind::Check).node->checked = args.boolean("checked");
-            return changed(app);
+            const MenuEntry item = kind_arg(app, args, MenuKind::Check);
+            item.node->checked = args.boolean("checked");
+            return updated(*item.node);
         });
         command("set_icon", [this](App& app, const Call&, const PluginArgs& args) {
-            kind_arg(app, args, MenuKind::Icon).node->icon = image_arg(app, args, "icon");
-            return changed(app);
+            const MenuEntry item = kind_arg(app, args, MenuKind::Icon);
+            item.node->icon = image_arg(app, args, "icon");
+            return updated(*item.node);
         });
+    }
+
+    ~MenuPlugin() override {
+        if (open_popup_)
+            g_object_remove_weak_pointer(G_OBJECT(open_popup_),
+                                         reinterpret_cast<gpointer*>(&open_popup_));
     }
 
   private:
@@ -270,15 +281,25 @@ class MenuPlugin final : public CommandPlugin {
         return shown;
     }
 
-    // Window menus show the model as it is now.
-    Json changed(App& app) {
+    // Window menus show the model as it is now: those holding `holder` rebuilt when its items
+    // come or go...
+    Json changed(App& app, const MenuNode& holder) {
         for (const auto& [label, menu] : window_menus_)
-            if (auto* window = dynamic_cast<WebWindow*>(app.window(label)))
-                window->set_menu_bar(build_menu_bar(app, *menu.node, label));
+            if (auto* window = dynamic_cast<WebWindow*>(app.window(label));
+                window && menu.node->contains(&holder))
+                window->set_menu_bar(build_menu_bar(app, *menu.node, label, widgets_));
         return Json();
     }
 
-    static void popup(App& app, const MenuNode& menu, WebWindow& window, const PluginArgs& args) {
+    // ...and only the item's own widgets updated when one item changes.
+    Json updated(const MenuNode& item) {
+        widgets_.update(item);
+        return Json();
+    }
+
+    // One popup menu at a time, as on every desktop: a new one closes the one before.
+    void popup(App& app, const MenuNode& menu, WebWindow& window, const PluginArgs& args) {
+        close_popup();
         GtkWidget* widget = build_popup_menu(app, menu, window.label());
         GtkWidget* view = GTK_WIDGET(window.web_view());
         gtk_menu_attach_to_widget(GTK_MENU(widget), view, nullptr);
@@ -287,9 +308,10 @@ class MenuPlugin final : public CommandPlugin {
                              g_idle_add(
                                  [](gpointer m) {
                                      gtk_widget_destroy(GTK_WIDGET(m));
+                                     g_object_unref(m);
                                      return G_SOURCE_REMOVE;
                                  },
-                                 w);
+                                 g_object_ref(w));
                          }),
                          nullptr);
         GdkWindow* surface = gtk_widget_get_window(view);
@@ -320,6 +342,16 @@ class MenuPlugin final : public CommandPlugin {
         gtk_menu_popup_at_rect(GTK_MENU(widget), surface, &at, GDK_GRAVITY_NORTH_WEST,
                                GDK_GRAVITY_NORTH_WEST, trigger);
         gdk_event_free(trigger);
+        open_popup_ = widget;
+        g_object_add_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&open_popup_));
+    }
+
+    void close_popup() {
+        GtkWidget* open = std::exchange(open_popup_, nullptr);
+        if (!open)
+            return;
+        g_object_remove_weak_pointer(G_OBJECT(open), reinterpret_cast<gpointer*>(&open_popup_));
+        gtk_widget_destroy(open);
     }
 
     // {"Logical": {x, y}} or {"Physical": {x, y}}.
@@ -370,6 +402,8 @@ class MenuPlugin final : public CommandPlugin {
 
     std::optional<MenuEntry> app_menu_;
     std::map<std::string, MenuEntry> window_menus_;
+    MenuWidgets widgets_;  // of the window menus
+    GtkWidget* open_popup_ = nullptr;
 };
 
 }  // namespace
