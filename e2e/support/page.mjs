@@ -108,3 +108,33 @@ export function clearField(driver, element) {
     element,
   );
 }
+
+// The contrast ratio of an element's text against what lies under it: its own and its
+// ancestors' backgrounds laid over each other. Colours are read back through a canvas, so any
+// form the engine computes (rgb, color-mix, oklab) counts.
+export function textContrast(driver, element) {
+  return driver.executeScript(
+    `const [element] = arguments;
+     const g = document.createElement("canvas").getContext("2d", { willReadFrequently: true });
+     const rgba = (css) => {
+       g.clearRect(0, 0, 1, 1);
+       g.fillStyle = css;
+       g.fillRect(0, 0, 1, 1);
+       const [r, gr, b, a] = g.getImageData(0, 0, 1, 1).data;
+       return a === 0 ? [0, 0, 0, 0] : [r, gr, b, a / 255];
+     };
+     const over = (top, under) => top.slice(0, 3).map((c, i) => c * top[3] + under[i] * (1 - top[3]));
+     const layers = [];
+     for (let e = element; e; e = e.parentElement) layers.push(rgba(getComputedStyle(e).backgroundColor));
+     let under = [255, 255, 255];
+     for (const layer of layers.reverse()) under = over(layer, under);
+     const text = over(rgba(getComputedStyle(element).color), under);
+     const luminance = (rgb) => rgb.map((c) => {
+       const s = c / 255;
+       return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+     }).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+     const [light, dark] = [luminance(text), luminance(under)].sort((a, b) => b - a);
+     return (light + 0.05) / (dark + 0.05);`,
+    element,
+  );
+}

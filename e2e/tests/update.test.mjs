@@ -16,7 +16,7 @@ import { By } from "selenium-webdriver";
 import {
   connect, freePort, invoke, makeWorld, programsOf, sleep, startDriven, stop, waitForEndpoint,
 } from "../support/app.mjs";
-import { buttonNamed, click, reload, screenshot, waitFor, waitForText } from "../support/page.mjs";
+import { buttonNamed, click, reload, screenshot, textContrast, waitFor, waitForText } from "../support/page.mjs";
 import {
   installTestBuild, makePackages, nextBuild, nextVersion, releaseNotes, startUpdateServer,
 } from "../support/update-server.mjs";
@@ -215,6 +215,11 @@ describe("updates from a local HTTPS server", () => {
         /^Update failed: signature verification failed: the package does not match its signature$/);
       assert.ok(await driver.findElement(buttonNamed("Retry")));
       assert.ok(await driver.findElement(buttonNamed("Close")));
+      // The dark theme's error text is small: readable takes 4.5:1.
+      if (theme === "dark") {
+        const contrast = await textContrast(driver, panel);
+        assert.ok(contrast >= 4.5, `the error reads at ${contrast.toFixed(2)}:1`);
+      }
       await screenshot(driver, `update-error-${theme}.png`);
       assert.equal(hash(installed), before_);
       if (theme === "light") await click(driver, buttonNamed("Close"));
