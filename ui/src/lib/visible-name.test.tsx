@@ -43,6 +43,12 @@ describe('visibleName and IsolatedName', () => {
     ['\u2066a\u2067b\u2068c\u2069', '<U+2066>a<U+2067>b<U+2068>c<U+2069>'],
     ['a\u200Eb\u200Fc\u061Cd', 'a<U+200E>b<U+200F>c<U+061C>d'],
     ['\u0628\u200F\u062A\u0915\u202E\u0937', '\u0628<U+200F>\u062A\u0915<U+202E>\u0937'],
+    // Format characters of a joining script itself (the Arabic letter mark, number signs, the
+    // Syriac abbreviation mark) are marked beside a joiner too; that joiner then joins nothing.
+    ['\u0628\u061C\u200C\u062A', '\u0628<U+061C><U+200C>\u062A'],
+    ['\u0628\u200D\u061C', '\u0628<U+200D><U+061C>'],
+    ['\u0600\u200D\u0628', '<U+0600><U+200D>\u0628'],
+    ['\u0710\u200C\u070F', '\u0710<U+200C><U+070F>'],
     // Characters that hide a difference stay marked between such letters too.
     ['\u0628\u200B\u062A\u0628\u2060\u062A', '\u0628<U+200B>\u062A\u0628<U+2060>\u062A'],
     ['\u0915\u00AD\u0937\u2061\u0915\u180E\u0937', '\u0915<U+00AD>\u0937<U+2061>\u0915<U+180E>\u0937'],

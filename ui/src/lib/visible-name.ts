@@ -46,8 +46,12 @@ const JOINING_SCRIPTS = [
   'Newa',
 ]
 
-// Characters of one such script (its letters, signs and marks) joined by joiners or non-joiners.
-const scriptRun = (script: string) => String.raw`\p{scx=${script}}(?:[\u200C\u200D]\p{scx=${script}})+`
+// Characters of one such script (its letters, signs and marks, not its own format characters such
+// as the Arabic letter mark) joined by joiners or non-joiners.
+const scriptRun = (script: string) => {
+  const character = String.raw`(?!\p{Cf})\p{scx=${script}}`
+  return `${character}(?:[\u200C\u200D]${character})+`
+}
 
 // Invisible format characters (Unicode category Cf): direction controls, zero-width characters,
 // tags. Each is marked unless it stands in one of the sequences above, which are found whole and
