@@ -31,7 +31,8 @@ std::optional<std::string> plan_untracked(DiscardJob& job, const std::string& ro
     job.untracked = job.deletes = true;
     if (index.contains(job.name))
         return refusal("Not deleted: git tracks " + job.target->path);
-    if (!is_folder(root, job.name))
+    job.folder = is_folder(root, job.name);
+    if (!job.folder)
         return std::nullopt;
     if (holds_at_or_under(index, job.name))
         return refusal("Not deleted: git tracks files in " + job.target->path);
@@ -68,13 +69,13 @@ std::optional<std::string> plan_tracked(DiscardJob& job, const StatusView& view,
     return std::nullopt;
 }
 
-NamedRemovals named_removals(const std::vector<DiscardJob>& jobs, const std::string& root) {
+NamedRemovals named_removals(const std::vector<DiscardJob>& jobs) {
     NamedRemovals named;
     for (const DiscardJob& job : jobs) {
         if (job.error)
             continue;
         if (job.untracked) {
-            (is_folder(root, job.name) ? named.folders : named.files).insert(job.name);
+            (job.folder ? named.folders : named.files).insert(job.name);
         } else if (job.deletes || job.source) {
             named.files.insert(job.name);
             named.index.insert(job.name);
@@ -85,12 +86,12 @@ NamedRemovals named_removals(const std::vector<DiscardJob>& jobs, const std::str
 
 // Why the job would change what no target names, with `relies_on` filled when it would not.
 std::optional<std::string> check_footprint(DiscardJob& job, const Footprint& footprint,
-                                           const std::string& root, const StatusView& view) {
+                                           const StatusView& view) {
     FootprintCheck check;
     std::string step = "Not restored: ";
     if (job.untracked) {
         step = "Not deleted: ";
-        if (is_folder(root, job.name) && !view.lists_untracked(job.name + "/"))
+        if (job.folder && !view.lists_untracked(job.name + "/"))
             check = footprint.folder_deletion(job.name);
     } else if (job.deletes) {
         step = "Not deleted: ";
@@ -135,12 +136,12 @@ std::vector<DiscardJob> plan_discard(const std::string& target_path,
     // A refused target removes nothing, so what relied on its removal is checked again.
     for (bool refused_more = true; refused_more;) {
         refused_more = false;
-        const NamedRemovals named = named_removals(jobs, target_path);
+        const NamedRemovals named = named_removals(jobs);
         const Footprint footprint(target_path, view, index_paths, named);
         for (DiscardJob& job : jobs) {
             if (job.error)
                 continue;
-            job.error = check_footprint(job, footprint, target_path, view);
+            job.error = check_footprint(job, footprint, view);
             refused_more = refused_more || job.error.has_value();
         }
     }

@@ -15,6 +15,7 @@ struct DiscardJob {
     const DiscardFileTarget* target = nullptr;
     std::string name;        // the path as git writes it
     bool untracked = false;  // deleted from disk here: an untracked file, or a folder row whole
+    bool folder = false;     // untracked, and a folder on disk when planned
     bool deletes = false;    // listed among deletions: untracked, or newly added (git drops it)
     std::optional<std::string> source;   // a rename's old path, restored with the new one
     std::vector<std::string> relies_on;  // untracked rows' names to be deleted before it

@@ -92,10 +92,10 @@ Result<HookResult> create_worktree(const std::string& repo_path, const std::stri
     }
     // Git makes the new branch before it looks at the folder, and leaves it when the folder
     // is refused; only a branch this call made is taken back, and git keeps one checked out.
-    const bool branch_was_new =
-        new_branch && !ref_exists(repo_path, std::string("refs/heads/") + branch);
+    const std::string branch_ref = "refs/heads/" + branch;
+    const bool branch_was_new = new_branch && !ref_exists(repo_path, branch_ref);
     if (auto added = run_git(repo_path, args); !added) {
-        if (branch_was_new && ref_exists(repo_path, std::string("refs/heads/") + branch))
+        if (branch_was_new && ref_exists(repo_path, branch_ref))
             (void)delete_branch(repo_path, branch, true);
         return added.error();
     }
