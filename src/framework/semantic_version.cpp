@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "framework/app_context.h"
+#include "input/ascii_digits.h"
 
 namespace ostrel::framework {
 
@@ -15,21 +16,15 @@ std::string SemanticVersion::to_string() const {
 
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
-}
+using input::all_ascii_digits;
 
 // A number of any length without leading zeros.
 bool is_number(std::string_view text) {
-    return all_digits(text) && (text.size() == 1 || text[0] != '0');
+    return all_ascii_digits(text) && (text.size() == 1 || text[0] != '0');
 }
 
 bool is_identifier_char(char c) {
-    return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
 }
 
 // Dot-separated, non-empty identifiers of ASCII letters, digits and hyphens; in a
@@ -40,7 +35,7 @@ bool valid_identifiers(std::string_view text, bool pre_release) {
         const std::string_view id = text.substr(0, dot);
         if (id.empty() || !std::all_of(id.begin(), id.end(), is_identifier_char))
             return false;
-        if (pre_release && all_digits(id) && !is_number(id))
+        if (pre_release && all_ascii_digits(id) && !is_number(id))
             return false;
         if (dot == std::string_view::npos)
             return true;

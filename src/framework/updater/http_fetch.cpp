@@ -2,9 +2,8 @@
 
 #include <libsoup/soup.h>
 
-#include <algorithm>
-
 #include "framework/updater/release_description.h"
+#include "input/ascii_digits.h"
 
 namespace ostrel::framework::updater {
 
@@ -127,8 +126,7 @@ Failure check_content_length(SoupMessageHeaders* headers) {
     while (true) {
         const std::size_t comma = rest.find(',');
         const std::string_view value = trimmed(rest.substr(0, comma));
-        if (value.empty() || value.size() > 19 ||
-            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (value.size() > 19 || !input::all_ascii_digits(value))
             return "the update server sent an invalid Content-Length: " + std::string(joined);
         if (first && *first != value)
             return "the update server sent different Content-Length headers: " +

@@ -1,8 +1,9 @@
 #include "framework/updater/version_order.h"
 
-#include <algorithm>
 #include <string_view>
 #include <vector>
+
+#include "input/ascii_digits.h"
 
 namespace ostrel::framework::updater {
 
@@ -19,11 +20,6 @@ std::vector<std::string_view> identifiers(std::string_view text) {
     }
 }
 
-bool numeric(std::string_view id) {
-    return !id.empty() &&
-           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 template <class T>
 int sign(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -37,7 +33,7 @@ int compare_numbers(std::string_view a, std::string_view b) {
 }
 
 int compare_identifiers(std::string_view a, std::string_view b) {
-    const bool a_num = numeric(a), b_num = numeric(b);
+    const bool a_num = input::all_ascii_digits(a), b_num = input::all_ascii_digits(b);
     if (a_num && b_num)
         return compare_numbers(a, b);
     if (a_num != b_num)
