@@ -20,6 +20,8 @@ export default defineConfig({
     css: false,
     restoreMocks: true,
     // Timings are no part of these tests: a busy machine must not turn slow runs into failures.
-    testTimeout: 30_000,
+    // The bound only ends a hang; the slowest test takes about 3 s on an idle machine and over
+    // 30 s beside a busy process on every core.
+    testTimeout: 180_000,
   },
 })

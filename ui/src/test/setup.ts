@@ -16,8 +16,9 @@ Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: tru
 Element.prototype.hasPointerCapture ??= () => false
 Element.prototype.releasePointerCapture ??= () => {}
 
-// The screens off the first screen load their code on first use, which a busy machine slows.
-configure({ asyncUtilTimeout: 5000 })
+// The screens off the first screen load their code on first use, which a busy machine slows:
+// a wait only ends a hang, so it is far above what the slowest one takes when idle.
+configure({ asyncUtilTimeout: 30_000 })
 
 beforeAll(async () => {
   await setupI18n()
