@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include "framework/updater/progress_pacer.h"
 #include "framework/updater/update_client.h"
 #include "signing_kit.h"
 #include "support/test_env.h"
@@ -256,9 +257,13 @@ std::string gzip_of(const TempDir& scratch, const std::string& bytes) {
 
 }  // namespace
 
+// The watch's arithmetic is SlowTransferWatchTest's, on a clock of its own; this is its wiring
+// into a real download, with every case far from the floor: a window of 4 s (the handshake
+// and head take some 0.1 s under the sanitizers, 1 s and more on a busy machine), transfers
+// that fail bringing nothing or a trickle, and one that passes at full speed.
 TEST_F(UpdateClientTest, ADownloadThatTricklesFailsAfterTheWindow) {
     UpdateSettings slow = settings();
-    slow.slow_download = {.min_bytes_per_second = 1024, .window = std::chrono::seconds(1)};
+    slow.slow_download = {.min_bytes_per_second = 1024, .window = std::chrono::seconds(4)};
     UpdateClient client(slow);
     auto package = make_package(scratch, "big.tar.gz", {{"ostrel", random_bytes(8 << 10)}});
     const std::string body = read_file(package);
@@ -276,8 +281,8 @@ TEST_F(UpdateClientTest, ADownloadThatTricklesFailsAfterTheWindow) {
     const Case cases[] = {
         {"body at 50 bytes/s", head, 1, milliseconds(20), true},
         {"head at 50 bytes/s", 0, 1, milliseconds(20), true},
-        {"stalls halfway", head + body.size() / 2, 1, milliseconds(60'000), true},
-        {"steady at 6 KiB/s", 0, 128, milliseconds(20), false},
+        {"stalls after the first KiB", head + 1024, 1, milliseconds(60'000), true},
+        {"at full speed", response.size(), 1, milliseconds(20), false},
     };
     for (const Case& c : cases) {
         write_file(installed, "old program");
@@ -291,12 +296,15 @@ TEST_F(UpdateClientTest, ADownloadThatTricklesFailsAfterTheWindow) {
         ASSERT_TRUE(failure) << c.name;
         EXPECT_NE(failure->find("the download is too slow: "), std::string::npos)
             << c.name << ": " << *failure;
-        EXPECT_NE(failure->find("in the last 1 s, under 1 KiB/s"), std::string::npos)
+        EXPECT_NE(failure->find("in the last 4 s, under 1 KiB/s"), std::string::npos)
             << c.name << ": " << *failure;
         EXPECT_EQ(read_file(installed), "old program") << c.name;
     }
 }
 
+// The pacing itself is ProgressPacerTest's, on a clock of its own; here the real download's
+// messages must add up, and be no more than one per 50 ms of the time the download took
+// (a bound no schedule of a busy machine can break: the pacer counts on the same clock).
 TEST_F(UpdateClientTest, ProgressReachesThePageAtMostEveryFiftyMilliseconds) {
     UpdateClient client(settings());
     auto package = make_package(scratch, "big.tar.gz", {{"ostrel", random_bytes(4 << 20)}});
@@ -307,28 +315,31 @@ TEST_F(UpdateClientTest, ProgressReachesThePageAtMostEveryFiftyMilliseconds) {
                          std::chrono::milliseconds(5));
     auto release = *read_release_description(
         description("0.8.0", server.url("/big.tar.gz"), minisign_sign(key, package)));
-    std::vector<std::pair<gint64, nlohmann::ordered_json>> timed;
+    std::vector<nlohmann::ordered_json> events;
     bool done = false;
+    const auto start = std::chrono::steady_clock::now();
+    auto end = start;
     client.download(
-        release,
-        [&](const nlohmann::ordered_json& e) { timed.emplace_back(g_get_monotonic_time(), e); },
+        release, [&](const nlohmann::ordered_json& e) { events.push_back(e); },
         [&](auto got) {
+            end = std::chrono::steady_clock::now();
             EXPECT_TRUE(got) << got.error();
             done = true;
         });
     run_until(done);
-    ASSERT_GE(timed.size(), 4u);
-    EXPECT_EQ(timed.back().second.dump(), R"({"event":"Finished"})");
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.back().dump(), R"({"event":"Finished"})");
     std::uint64_t received = 0;
-    for (std::size_t i = 1; i + 1 < timed.size(); ++i) {
-        EXPECT_EQ(timed[i].second["event"], "Progress");
-        received += timed[i].second["data"]["chunkLength"].get<std::uint64_t>();
-        // The last one comes at once, whenever the download ends.
-        if (i >= 2 && i + 2 < timed.size()) {
-            EXPECT_GE(timed[i].first - timed[i - 1].first, 45'000) << "message " << i;
-        }
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+        EXPECT_EQ(events[i]["event"], "Progress");
+        received += events[i]["data"]["chunkLength"].get<std::uint64_t>();
     }
     EXPECT_EQ(received, body.size());
+    // One at the first piece, one per interval after it, the last one at the end.
+    const std::size_t progress = events.size() - 2;
+    const auto intervals = (end - start) / ProgressPacer::kInterval;
+    EXPECT_LE(progress, static_cast<std::size_t>(intervals) + 2)
+        << progress << " messages in " << (end - start) / std::chrono::milliseconds(1) << " ms";
 }
 
 TEST_F(UpdateClientTest, RefusesWhatTheServerGotWrongWithAClearReason) {
