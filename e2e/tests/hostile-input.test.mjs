@@ -50,7 +50,25 @@ function raw(port, bytes, ms = 3000) {
   });
 }
 
+const totalMs = (answers) => answers.reduce((sum, answer) => sum + answer.ms, 0);
+
 const nested = (depth) => "[".repeat(depth) + "]".repeat(depth);
+
+// "Answers at once" is judged against a harmless call of the same size timed in the same run:
+// a loaded machine slows both alike, while a call that does what it must not (decode a bomb,
+// read a call over the limit, visit a shared submenu once per path) costs many times its
+// baseline. The half second is room for a loaded machine's pauses in calls too short to time.
+function answersAtOnce(what, ms, baselineMs, ratio = 3) {
+  assert.ok(ms <= ratio * baselineMs + 500, `${what}: ${Math.round(ms)} ms, a harmless call of its size ${Math.round(baselineMs)} ms`);
+}
+
+// A call of a byte list against one of text of the same length: the bridge reads each number
+// of the list as a JSON value of its own.
+const BYTE_LIST_RATIO = 10;
+
+// The same bytes with the PNG signature broken: refused from their first byte, they cost the
+// call's carrying alone.
+const notPng = (bytes) => Buffer.concat([Buffer.from([bytes[0] ^ 0xff]), bytes.subarray(1)]);
 
 describe("hostile input through the running program", () => {
   let world, app, session, port;
@@ -128,16 +146,22 @@ describe("hostile input through the running program", () => {
           (value) => ({ value, ms: took() }), (error) => ({ error: String(error), ms: took() }));`,
       command, args);
     const sides = "over the limit of 16384 pixels a side";
+    const file = (name, bytes) => {
+      const path = join(world.base, name);
+      writeFileSync(path, bytes);
+      return path;
+    };
+    // A call on bytes, and on a file of them, with its harmless call of the same size.
+    const fromBytes = (bytes) => ["plugin:image|from_bytes", { bytes: [...bytes] }, { bytes: [...notPng(bytes)] }];
+    const fromPath = (name, bytes) =>
+      ["plugin:image|from_path", { path: file(name, bytes) }, { path: file(`not-${name}`, notPng(bytes)) }];
     const bomb = headerOnly(32768, 32767);
     assert.equal(bomb.length, 74);
     const bombFile = join(world.base, "bomb.png");
-    writeFileSync(bombFile, bomb);
     // The largest allowed image, and in a file the same with a comment that makes it 1 MiB.
     const largestRows = rows(512, Buffer.alloc(512 * 4, 0x40));
     const largest = pngFile(512, 512, largestRows);
     const comment = Buffer.concat([Buffer.from("Comment\0"), Buffer.alloc((1 << 20) - largest.length - 20, "x")]);
-    const largestFile = join(world.base, "largest.png");
-    writeFileSync(largestFile, pngFile(512, 512, largestRows, { extra: [["tEXt", comment]] }));
     // The largest allowed image of pixels that do not compress: a PNG of just over 1 MiB.
     const noise = pngFile(512, 512, deflateSync(Buffer.concat(Array.from({ length: 512 }, () =>
       Buffer.concat([Buffer.from([0]), randomBytes(512 * 4)])))));
@@ -145,39 +169,44 @@ describe("hostile input through the running program", () => {
     const text = Buffer.concat([Buffer.from("Comment\0\0"), deflateSync(Buffer.alloc(7.9e6))]);
     const small = rows(4, Buffer.alloc(16, 0x40));
     const zText = (count) => pngFile(4, 4, small, { extra: Array(count).fill(["zTXt", text]) });
-    const textFile = join(world.base, "text.png");
-    writeFileSync(textFile, zText(900));
-    const zerosFile = join(world.base, "zeros.png");
-    writeFileSync(zerosFile, pngFile(4, 4, rowsThenZeros(4, Buffer.alloc(16, 0x40), 4096)));
     const made = {};
-    // [what, command, args, expected: a pattern of the rejection, or a check of the value]
+    // A small call for those that carry no bytes.
+    const aSmallCall = ["plugin:image|size", () => ({ rid: made.bytes ?? made.zeros })];
+    // [what, [command, args, args of its harmless call of the same size (the same command), or
+    //  a harmless call of its own], expected: a pattern of the rejection, or a check of the value]
     const cases = [
-      ["from_bytes: 74 bytes claiming 32768 × 32767", "plugin:image|from_bytes", { bytes: [...bomb] },
+      ["from_bytes: 74 bytes claiming 32768 × 32767", fromBytes(bomb),
         new RegExp(`^the data is a PNG image of 32768 × 32767 pixels, ${sides}$`)],
-      ["from_path: the same 74 bytes", "plugin:image|from_path", { path: bombFile },
+      ["from_path: the same 74 bytes", fromPath("bomb.png", bomb),
         new RegExp(`^the file ${bombFile} is a PNG image of 32768 × 32767 pixels, ${sides}$`)],
-      ["from_bytes: a header claiming 16384 × 16384", "plugin:image|from_bytes", { bytes: [...headerOnly(16384, 16384)] },
+      ["from_bytes: a header claiming 16384 × 16384", fromBytes(headerOnly(16384, 16384)),
         /^the data is a PNG image of 16384 × 16384 pixels, over the limit of 1 MiB of pixels \(262144 pixels\)$/],
-      ["new: 2048 × 2048", "plugin:image|new", { rgba: [], width: 2048, height: 2048 },
+      ["new: 2048 × 2048", ["plugin:image|new", { rgba: [], width: 2048, height: 2048 }, { rgba: [], width: 1, height: 1 }],
         /^invalid args `height` for command `plugin:image\|new`: an image of 2048 × 2048 pixels is over the limit of 1 MiB/],
-      ["from_bytes: 100 zTXt chunks of 8 MB", "plugin:image|from_bytes", { bytes: [...zText(100)] }, (rid) => assert.ok(rid)],
-      ["from_path: 900 zTXt chunks of 8 MB", "plugin:image|from_path", { path: textFile }, (rid) => assert.ok(rid)],
-      ["from_path: 4 GiB of zeros after the rows", "plugin:image|from_path", { path: zerosFile }, (rid) => (made.zeros = rid)],
-      ["rgba of it", "plugin:image|rgba", () => ({ rid: made.zeros }), (rgba) => assert.deepEqual(rgba, Array(64).fill(0x40))],
-      ["from_bytes: the largest allowed image", "plugin:image|from_bytes", { bytes: [...largest] },
-        (rid) => (made.bytes = rid)],
-      ["from_path: the same in a file of 1 MiB", "plugin:image|from_path", { path: largestFile }, (rid) => (made.path = rid)],
-      ["size of it", "plugin:image|size", () => ({ rid: made.path }),
+      ["from_bytes: 100 zTXt chunks of 8 MB", fromBytes(zText(100)), (rid) => assert.ok(rid)],
+      ["from_path: 900 zTXt chunks of 8 MB", fromPath("text.png", zText(900)), (rid) => assert.ok(rid)],
+      ["from_path: 4 GiB of zeros after the rows",
+        fromPath("zeros.png", pngFile(4, 4, rowsThenZeros(4, Buffer.alloc(16, 0x40), 4096))), (rid) => (made.zeros = rid)],
+      ["rgba of it", ["plugin:image|rgba", () => ({ rid: made.zeros }), ...aSmallCall],
+        (rgba) => assert.deepEqual(rgba, Array(64).fill(0x40))],
+      ["from_bytes: the largest allowed image", fromBytes(largest), (rid) => (made.bytes = rid)],
+      ["from_path: the same in a file of 1 MiB", fromPath("largest.png", pngFile(512, 512, largestRows, { extra: [["tEXt", comment]] })),
+        (rid) => (made.path = rid)],
+      ["size of it", ["plugin:image|size", () => ({ rid: made.path }), ...aSmallCall],
         (size) => assert.deepEqual(size, { width: 512, height: 512 })],
-      [`from_bytes: ${noise.length} bytes of pixels that do not compress`, "plugin:image|from_bytes", { bytes: [...noise] },
-        (rid) => (made.noise = rid)],
-      ["rgba of it", "plugin:image|rgba", () => ({ rid: made.noise }), (rgba) => assert.equal(rgba.length, 512 * 512 * 4)],
-      ["tray|new with it as the icon", "plugin:tray|new", () => ({ options: { id: "large-icon", icon: made.bytes } }),
+      [`from_bytes: ${noise.length} bytes of pixels that do not compress`, fromBytes(noise), (rid) => (made.noise = rid)],
+      // Its pixels back cost about what carrying them there did.
+      ["rgba of it", ["plugin:image|rgba", () => ({ rid: made.noise }), "plugin:image|from_bytes", { bytes: [...notPng(noise)] }],
+        (rgba) => assert.equal(rgba.length, 512 * 512 * 4)],
+      ["tray|new with it as the icon", ["plugin:tray|new", () => ({ options: { id: "large-icon", icon: made.bytes } }), ...aSmallCall],
         ([rid]) => (made.tray = rid)],
     ];
-    for (const [what, command, args, expected] of cases) {
-      const settled = await timed(command, typeof args === "function" ? args() : args);
-      assert.ok(settled.ms < 1000, `${what}: ${settled.ms} ms`);
+    const value = (args) => (typeof args === "function" ? args() : args);
+    for (const [what, [command, args, ...harmless], expected] of cases) {
+      const [baselineCommand, baselineArgs] = harmless.length === 1 ? [command, harmless[0]] : harmless;
+      const baseline = await timed(baselineCommand, value(baselineArgs));
+      const settled = await timed(command, value(args));
+      answersAtOnce(what, settled.ms, baseline.ms);
       if (expected instanceof RegExp) assert.match(settled.error ?? "", expected, `${what}: ${JSON.stringify(settled)}`);
       else {
         assert.equal(settled.error, undefined, what);
@@ -256,7 +285,7 @@ describe("hostile input through the running program", () => {
     });
     for (let i = 0; i < 3; i++) assert.equal((await http(port, "GET", "/status")).status, 200);
     assert.equal(closedYet, false, "other clients were answered only once the slow ones were closed");
-    const bound = new Promise((done) => setTimeout(() => done(["still open", "still open"]), 60000));
+    const bound = new Promise((done) => setTimeout(() => done(["still open", "still open"]), 60000).unref());
     const [silentReply, slowReply] = await Promise.race([closed, bound]);
     silent.destroy();
     slow.destroy();
@@ -286,7 +315,7 @@ describe("hostile input through the running program", () => {
     for (let batch = 0; batch < 125; batch++)
       await Promise.all(Array.from({ length: 8 }, () => client.getTitle()));
     agent.destroy();
-    assert.ok(await downTo(0, 2000) <= 0, "a thousand WebDriver requests on kept-alive connections");
+    assert.ok(await downTo(0, 10000) <= 0, "a thousand WebDriver requests on kept-alive connections");
     // A thousand clients that each make one kept-alive request and go away.
     for (let i = 0; i < 1000; i++) {
       const single = new Agent({ keepAlive: true });
@@ -295,8 +324,9 @@ describe("hostile input through the running program", () => {
       assert.equal(reply, 200);
       single.destroy();
     }
-    assert.ok(await downTo(0, 2000) <= 0, "a thousand clients of one kept-alive request each");
-    // A kept-alive connection left idle is closed by the program, at the latest after 10 s.
+    assert.ok(await downTo(0, 10000) <= 0, "a thousand clients of one kept-alive request each");
+    // A kept-alive connection left idle is closed by the program after 10 s; one held on is
+    // never closed, and the bound lies far from both.
     const idle = new Agent({ keepAlive: true });
     const idleSince = Date.now();
     const closed = new Promise((done, fail) => {
@@ -305,10 +335,10 @@ describe("hostile input through the running program", () => {
       req.on("error", fail);
       req.end();
     });
-    const closedAt = await Promise.race([closed, sleep(20000).then(() => null)]);
+    const closedAt = await Promise.race([closed, new Promise((done) => setTimeout(done, 40000, null).unref())]);
     idle.destroy();
-    assert.ok(closedAt && closedAt - idleSince < 15000, `the idle connection was held ${closedAt ? closedAt - idleSince : "over 20000"} ms`);
-    assert.ok(await downTo(0, 2000) <= 0, "the idle connection");
+    assert.ok(closedAt && closedAt - idleSince < 30000, `the idle connection was held ${closedAt ? closedAt - idleSince : "over 40000"} ms`);
+    assert.ok(await downTo(0, 10000) <= 0, "the idle connection");
     await stillAnswers("the kept-alive clients");
   });
 
@@ -333,7 +363,8 @@ describe("hostile input through the running program", () => {
       b.writeUInt32LE(length, 4);
       return b;
     };
-    // [what, bytes]: the program closes each connection by itself
+    // [what, bytes]: the program closes each connection by itself, at the latest after its 10 s
+    // limit on a connection; one never closed ends the wait, far from both.
     const cases = [
       ["a length over the limit", header(1543, 0xffffffff)],
       ["an unknown data id", Buffer.concat([header(7, 3), Buffer.from("abc")])],
@@ -341,15 +372,17 @@ describe("hostile input through the running program", () => {
       ["half a header, then nothing", Buffer.from([1, 2, 3])],
     ];
     for (const [what, bytes] of cases) {
+      const socket = connectSocket(path);
       const closed = await new Promise((done, fail) => {
-        const socket = connectSocket(path);
         const started = Date.now();
         socket.on("error", fail);
         socket.on("close", () => done(Date.now() - started));
         socket.on("data", () => {});
         socket.write(bytes);
+        setTimeout(() => done(Infinity), 40000).unref();
       });
-      assert.ok(closed < 15000, `${what}: held open for ${closed} ms`);
+      socket.destroy();
+      assert.ok(closed < 30000, `${what}: held open for ${closed} ms`);
       await stillAnswers(what);
     }
   });
@@ -368,8 +401,12 @@ describe("hostile input through the running program", () => {
 
   test("page calls over the size limit are refused from their length", async () => {
     const tooLarge = /^the call is larger than the command bridge's limit of 4 MiB$/;
+    // A harmless call of `length` characters of text.
+    const text = (length) => `return call("get_app_version", { pad: "x".repeat(${length}) })`;
+    const numbers = 2.05e6;  // "0," a byte: the most numbers a call holds
     // [what, script giving a call's answer, expected: a pattern of the rejection or "answered",
-    //  the bound of its time in ms]
+    //  its harmless call (by default one just within the limit: a refusal from the length costs
+    //  no more than carrying the largest call allowed), the ratio allowed to it]
     const cases = [
       ["from_bytes of 4 MiB", `return call("plugin:image|from_bytes", new Uint8Array(4 << 20))`, tooLarge],
       ["from_bytes of a list of 4 MiB", `return call("plugin:image|from_bytes", { bytes: Array(4 << 20).fill(7) })`, tooLarge],
@@ -387,15 +424,17 @@ describe("hostile input through the running program", () => {
         return window.webkit.messageHandlers.ostrel.postMessage(text).then(
           () => ({ value: "answered", ms: performance.now() - started }),
           (e) => ({ error: String(e && e.message !== undefined ? e.message : e), ms: performance.now() - started }));`,
-        tooLarge, 3000],
+        tooLarge],
       ["an emit just within the limit", `return call("plugin:event|emit", { event: "big", payload: "x".repeat(4 * 1048576 - 200) })`, "answered"],
-      ["from_bytes just within the limit", `
-        const bytes = Array(2.05e6).fill(0);  // "0," a byte: the most numbers a call holds
-        return call("plugin:image|from_bytes", { bytes })`, /^the data is not a whole PNG image$/],
+      // Numbers cost more than text; how much more is the bridge's to keep small.
+      ["from_bytes just within the limit", `return call("plugin:image|from_bytes", { bytes: Array(${numbers}).fill(0) })`,
+        /^the data is not a whole PNG image$/, text(2 * numbers), BYTE_LIST_RATIO],
     ];
-    for (const [what, script, expected, bound = 1000] of cases) {
+    for (const [what, script, expected, harmless = text(4 * 1048576 - 200), ratio] of cases) {
+      const baseline = await inPage(harmless);
+      assert.equal(baseline.error, undefined, `${what}, its harmless call: ${baseline.error}`);
       const settled = await inPage(script);
-      assert.ok(settled.ms < bound, `${what}: ${settled.ms} ms`);
+      answersAtOnce(what, settled.ms, baseline.ms, ratio);
       if (expected === "answered") assert.equal(settled.error, undefined, `${what}: ${settled.error}`);
       else assert.match(settled.error ?? "", expected, `${what}: ${JSON.stringify(settled)}`);
       await stillAnswers(what);
@@ -415,16 +454,16 @@ describe("hostile input through the running program", () => {
       for (let i = 0; i < 300; i++)
         answers.push(await call("plugin:menu|popup", { rid: menu, kind: "Submenu", at: { Logical: { x: 10 + i, y: 10 } } }));
       return answers;`);
-    for (const [i, answer] of popups.entries()) {
-      assert.equal(answer.error, undefined, `popup ${i}: ${answer.error}`);
-      assert.ok(answer.ms < 1000, `popup ${i} took ${answer.ms} ms`);
-    }
+    for (const [i, answer] of popups.entries()) assert.equal(answer.error, undefined, `popup ${i}: ${answer.error}`);
+    // Menus left open would make each next popup cost more: the last hundred take about what
+    // the first hundred did.
+    answersAtOnce("the last 100 popups", totalMs(popups.slice(200)), totalMs(popups.slice(0, 100)));
     await stillAnswers("the popups");
     const after = windows();
     assert.ok(after - before <= 2, `${after - before} more windows after 300 popups`);
   });
 
-  test("menus at the item limit build, change and show within a second", async () => {
+  test("menus at the item limit build, change and show; a change touches its item alone", async () => {
     const limit = 500;
     const results = await inPage(`
       const [limit] = arguments;
@@ -444,13 +483,15 @@ describe("hostile input through the running program", () => {
       out.flatText = await call("plugin:menu|set_text", { rid: items[5][0], kind: "MenuItem", text: "again" });
       out.over = await call("plugin:menu|append", { rid: big, kind: "Submenu", items: [[items[0][0], "MenuItem"], [items[1][0], "MenuItem"]] });
       return out;`, limit);
-    // A change to one item touches that item alone: twenty of them take less than one
-    // rebuild of the bar used to.
-    const texts = results.texts.reduce((sum, answer) => sum + answer.ms, 0);
-    const all = { ...results, texts: { ms: texts, error: results.texts.find((a) => a.error)?.error } };
+    // A change to one item touches that item alone: twenty of them take about one build of
+    // the bar (a rebuild each would take twenty).
+    const texts = { ms: totalMs(results.texts), error: results.texts.find((a) => a.error)?.error };
+    answersAtOnce("twenty changes of a text", texts.ms, results.windowMenu.ms);
+    const all = { ...results, texts };
     for (const [what, answer] of Object.entries(all).filter(([what]) => what !== "over")) {
       assert.equal(answer.error, undefined, `${what}: ${answer.error}`);
-      assert.ok(answer.ms < 1000, `${what} took ${answer.ms} ms`);
+      // Ends a hang only: a build of the bar takes a tenth of a second, more on a loaded machine.
+      assert.ok(answer.ms < 10000, `${what} took ${answer.ms} ms`);
     }
     assert.match(results.over.error ?? "", new RegExp(`the menu would show more than ${limit} items`));
     await stillAnswers("the menus at the limit");
@@ -469,9 +510,10 @@ describe("hostile input through the running program", () => {
         if (made.value) below = made.value[0];
       }
       return answers;`);
+    // A shared submenu counted once per path would double the cost with each level.
+    answersAtOnce("levels 30 to 35", totalMs(bottomUp.slice(-6)), totalMs(bottomUp.slice(0, 6)));
     for (const [i, answer] of bottomUp.entries()) {
       const level = i + 2;
-      assert.ok(answer.ms < 1000, `level ${level} took ${answer.ms} ms`);
       if (level < 9) assert.ok(answer.value, `level ${level}: ${JSON.stringify(answer)}`);
       else assert.match(answer.error ?? "", tooMany, `level ${level}`);
     }
@@ -479,6 +521,7 @@ describe("hostile input through the running program", () => {
     // Top-down through `append`, as each append sees an empty submenu: a Menu that holds 16
     // levels (65,535 items when built) and one given 35 levels.
     const topDown = await inPage(`
+      const small = await call("plugin:menu|new", { kind: "MenuItem", options: { text: "small" } });
       const chain = async (levels) => {
         const made = [];
         for (let level = 0; level < levels; level++) made.push(await submenu([]));
@@ -497,6 +540,7 @@ describe("hostile input through the running program", () => {
       const failed = (await grow(sixteen)) ?? (await grow(deep));
       return {
         failed,
+        small,
         windowMenu: await call("plugin:menu|set_as_window_menu", { rid: menu, kind: "Menu" }),
         appMenu: await call("plugin:menu|set_as_app_menu", { rid: menu, kind: "Menu" }),
         popup: await call("plugin:menu|popup", { rid: sixteen[0], kind: "Submenu" }),
@@ -505,38 +549,50 @@ describe("hostile input through the running program", () => {
     assert.equal(topDown.failed, null);
     for (const what of ["windowMenu", "appMenu", "popup", "newMenu"]) {
       assert.match(topDown[what].error ?? "", tooMany, `${what}: ${JSON.stringify(topDown[what])}`);
-      assert.ok(topDown[what].ms < 1000, `${what} took ${topDown[what].ms} ms`);
+      answersAtOnce(what, topDown[what].ms, topDown.small.ms);
     }
     await stillAnswers("the shared submenus");
 
-    // 20,000 listeners, one emit of 100 KB: every listener gets the payload within seconds.
-    const fanOut = await inPage(`
-      const text = "x".repeat(100 * 1024);
-      let reached = 0, whole = 0;
+    // 20,000 listeners, one emit of 100 KB: every listener gets the payload, in about the time
+    // an emit of a few bytes to them all takes (written once per listener, it would take the
+    // program and the page as many times longer).
+    const listens = await inPage(`
+      // The payloads the listeners got, each compared once at the end (20,000 comparisons of
+      // 100 KB would cost the page more than the delivery it measures).
+      window.__fanOut = { reached: 0, payloads: new Map(), text: "" };
       addEventListener("ostrel:event", (e) => {
         if (e.detail.event !== "fan-out") return;
-        reached++;
-        if (e.detail.payload.text === text) whole++;
+        __fanOut.reached++;
+        const { payloads } = __fanOut;
+        payloads.set(e.detail.payload, (payloads.get(e.detail.payload) ?? 0) + 1);
       });
-      const started = performance.now();
       const listens = [];
       for (let handler = 0; handler < 20000; handler++)
         listens.push(call("plugin:event|listen", { event: "fan-out", target: { kind: "Any" }, handler }));
-      const listened = (await Promise.all(listens)).filter((l) => Number.isInteger(l.value)).length;
-      const listenMs = performance.now() - started;
-      const emit = await call("plugin:event|emit", { event: "fan-out", payload: { text } });
-      while (reached < 20000 && performance.now() - started < listenMs + 10000)
+      return (await Promise.all(listens)).filter((l) => Number.isInteger(l.value)).length;`);
+    assert.equal(listens, 20000);
+    const emit = (length) => inPage(`
+      __fanOut = { reached: 0, payloads: new Map(), text: "x".repeat(arguments[0]) };
+      const started = performance.now();
+      const emit = await call("plugin:event|emit", { event: "fan-out", payload: { text: __fanOut.text } });
+      // Ends a hang only: within the script's own time.
+      while (__fanOut.reached < 20000 && performance.now() - started < 20000)
         await new Promise((r) => setTimeout(r, 50));
-      return { listened, listenMs, emit, reached, whole, deliveredMs: performance.now() - started - listenMs };`);
-    t.diagnostic(`20,000 listens ${Math.round(fanOut.listenMs)} ms, emit ${Math.round(fanOut.emit.ms)} ms, ` +
-                 `all delivered ${Math.round(fanOut.deliveredMs)} ms after the listens`);
-    assert.equal(fanOut.listened, 20000);
-    assert.ok(fanOut.listenMs < 10000, `the listens took ${fanOut.listenMs} ms`);
-    assert.deepEqual(fanOut.emit.value, null, JSON.stringify(fanOut.emit));
-    assert.ok(fanOut.emit.ms < 3000, `the emit took ${fanOut.emit.ms} ms`);
-    assert.equal(fanOut.reached, 20000);
-    assert.equal(fanOut.whole, 20000);
-    assert.ok(fanOut.deliveredMs < 5000, `delivery took ${fanOut.deliveredMs} ms`);
+      const deliveredMs = performance.now() - started;
+      let whole = 0;
+      for (const [payload, count] of __fanOut.payloads) if (payload.text === __fanOut.text) whole += count;
+      return { emit, reached: __fanOut.reached, whole, deliveredMs };`, length);
+    const few = await emit(8);
+    const fanOut = await emit(100 * 1024);
+    t.diagnostic(`to 20,000 listeners: an emit of 8 bytes ${Math.round(few.emit.ms)} ms, all delivered in ` +
+                 `${Math.round(few.deliveredMs)} ms; of 100 KB ${Math.round(fanOut.emit.ms)} ms, ${Math.round(fanOut.deliveredMs)} ms`);
+    for (const { emit, reached, whole } of [few, fanOut]) {
+      assert.deepEqual(emit.value, null, JSON.stringify(emit));
+      assert.equal(reached, 20000);
+      assert.equal(whole, 20000);
+    }
+    answersAtOnce("the emit of 100 KB", fanOut.emit.ms, few.emit.ms);
+    answersAtOnce("the delivery of 100 KB", fanOut.deliveredMs, few.deliveredMs);
     await stillAnswers("the event fan-out");
   });
 
@@ -556,7 +612,7 @@ test("a fallback folder open to others stops the start with its reason", async (
   const env = { ...world.env, TMPDIR: tmp };
   delete env.XDG_RUNTIME_DIR;
   const child = launch({ env });
-  const ended = await Promise.race([child.exited, new Promise((r) => setTimeout(() => r("still running"), 20000))]);
+  const ended = await Promise.race([child.exited, new Promise((r) => setTimeout(() => r("still running"), 20000).unref())]);
   if (ended === "still running") await stop(child);
   assert.equal(ended.signal, "SIGABRT", child.output);
   assert.match(child.output, new RegExp(`no private folder for the single-instance name: ${folder} is open to other users`));

@@ -150,22 +150,29 @@ describe("updates from a local HTTPS server", () => {
     const notes = await launchInstalled(notesWorld);
     try {
       await waitForText(notes.driver, `A new version ${nextVersion} is available.`, 15000);
-      // Frames while the notes box scrolls from top to bottom: the worst gap between two.
-      const { shown, worstGap, gaps } = await notes.driver.executeAsyncScript(`
-        const done = arguments[arguments.length - 1];
+      // 40 frames of the same page, the notes box still, then scrolling from top to bottom:
+      // the worst gap between two frames of each, once the dialog has settled.
+      const frames = (scroll) => notes.driver.executeAsyncScript(`
+        const [scroll, done] = arguments;
         const box = document.querySelector('[role="dialog"] .font-mono');
         const times = [];
         const frame = (t) => {
           times.push(t);
-          box.scrollTop += box.scrollHeight / 30;
+          if (scroll) box.scrollTop += box.scrollHeight / 30;
           if (times.length < 40) requestAnimationFrame(frame);
           else done({ shown: box.textContent,
             worstGap: Math.max(...times.slice(1).map((t, i) => t - times[i])), gaps: times.slice(1).map((t, i) => Math.round(t - times[i])) });
         };
-        requestAnimationFrame(frame);`);
-      t.diagnostic(`worst gap between frames while the notes scroll: ${Math.round(worstGap)} ms (${gaps})`);
+        requestAnimationFrame(frame);`, scroll);
+      await frames(false);
+      const still = await frames(false);
+      const { shown, worstGap, gaps } = await frames(true);
+      t.diagnostic(`worst gap between frames: ${Math.round(still.worstGap)} ms with the notes still, ` +
+                   `${Math.round(worstGap)} ms while they scroll (${gaps})`);
       assert.equal(shown, `${"line\n".repeat(1000)}…`);
-      assert.ok(worstGap < 1000, `a frame took ${worstGap} ms`);
+      // Measured against the same page in the same run, so that a loaded machine slows both;
+      // all 13,000 lines of the first 64 KiB held the page for up to a second each step.
+      assert.ok(worstGap <= 4 * still.worstGap + 250, `a frame took ${worstGap} ms, ${still.worstGap} ms with the notes still`);
       await screenshot(notes.driver, "update-long-notes-light.png");
     } finally {
       server.state.notes = releaseNotes;

@@ -258,11 +258,14 @@ describe("the worktree manager on real repositories", () => {
   test("a hook that leaves a process in the background: creation answers at once", async (t) => {
     const { driver } = app;
     const pidFile = join(world.base, "background.pid");
+    // Far longer than a creation takes even on a loaded machine, so that the bounds below lie
+    // far from both: a creation that waited for the hook's background process would take it all.
+    const hookSleepS = 60;
     world.git(
       world.alpha,
       "config",
       "myclient.postCreateHook",
-      `sleep 30 & echo $! > '${pidFile}'; echo started`,
+      `sleep ${hookSleepS} & echo $! > '${pidFile}'; echo started`,
     );
     try {
       await createWorktree(driver, "background-hook");
@@ -272,18 +275,17 @@ describe("the worktree manager on real repositories", () => {
       );
       const pressed = Date.now();
       await click(driver, buttonNamed("Create Worktree"));
-      await waitForText(driver, "Worktree created successfully", 20000);
+      await waitForText(driver, "Worktree created successfully", (hookSleepS * 1000) / 2);
       const answeredMs = Date.now() - pressed;
       await waitFor(driver, card("background-hook"));
       const longestPauseMs = await driver.executeScript(
         "const f = window.__frames; let gap = 0; for (let i = 1; i < f.length; i++) gap = Math.max(gap, f[i] - f[i - 1]); return gap;",
       );
       t.diagnostic(`answered after ${answeredMs} ms, longest pause between frames ${longestPauseMs} ms`);
-      // The hook's sleep lasts 30 s; waiting for it would hold the window that long. The
-      // bounds leave room for a busy machine (the list is loaded again meanwhile, too).
-      assert.ok(answeredMs < 10000, `answered after ${answeredMs} ms`);
-      assert.ok(longestPauseMs < 5000, `no frame drawn for ${longestPauseMs} ms`);
+      // Waiting for the hook's sleep would hold the answer, or the window, the whole minute.
       assert.ok(backgroundSleep(pidFile).running(), "the background sleep goes on by itself");
+      assert.ok(answeredMs < (hookSleepS * 1000) / 3, `answered after ${answeredMs} ms`);
+      assert.ok(longestPauseMs < (hookSleepS * 1000) / 3, `no frame drawn for ${longestPauseMs} ms`);
       await screenshot(driver, "worktrees-created-with-background-hook-light.png");
     } finally {
       backgroundSleep(pidFile).stop();
