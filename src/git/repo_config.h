@@ -26,7 +26,9 @@ WorktreeRepoConfig read_repo_config(const std::string& repo_path);
 
 // Writes each text as given into the repository's own configuration and removes the key
 // (every value of it) for none. A failed write or removal is the error, and a later key is
-// then left as it was; a key that was not set is removed already.
+// then left as it was; a key that was not set is removed already. A write after which git
+// still reads another value (from a file or the environment that takes precedence) is an
+// error naming where that value comes from.
 Result<Unit> set_repo_config(const std::string& repo_path, const WorktreeRepoConfig& config);
 
 }  // namespace ostrel::git

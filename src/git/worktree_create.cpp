@@ -4,6 +4,7 @@
 
 #include "git/branch_name.h"
 #include "git/branch_ops.h"
+#include "git/fields.h"
 #include "git/path_compare.h"
 #include "git/repo_config.h"
 #include "git/runner.h"
@@ -21,10 +22,45 @@ std::string replace_all(std::string text, std::string_view from, const std::stri
 // The shell's convention for a child that did not exit on its own.
 constexpr std::int32_t kSignalCodeBase = 128;
 
+// Whether git registered `path` as a worktree and finished setting it up: git marks a worktree
+// it is still making as locked and drops the mark once the checkout is done.
+bool worktree_is_in_place(const std::string& repo_path, const std::string& path) {
+    auto listing = run_git_bytes(repo_path, {"worktree", "list", "--porcelain", "-z"});
+    if (!listing)
+        return false;
+    bool here = false;
+    for (const std::string& field : split_fields(*listing, '\0')) {
+        if (field.starts_with("worktree "))
+            here = same_path(field.substr(9), path);
+        else if (here && (field.starts_with("locked") || field.starts_with("prunable")))
+            return false;
+        else if (here && field.empty())
+            return true;
+    }
+    return here;
+}
+
+HookResult created_with_git_failure(const std::string& path, const ExecError& failure,
+                                    bool hook_configured) {
+    std::string warning = "The worktree was created at " + path +
+                          ", but git then reported a failure (its post-checkout hook failed)";
+    if (hook_configured)
+        warning += "; the post-create hook was not run";
+    if (!failure.stderr_text.empty())
+        warning += ":\n" + failure.stderr_text;
+    HookResult created;
+    created.warning = std::move(warning);
+    return created;
+}
+
 }  // namespace
 
 nlohmann::ordered_json to_json(const HookResult& result) {
-    return {{"code", result.code}, {"stdout", result.stdout_text}, {"stderr", result.stderr_text}};
+    nlohmann::ordered_json json = {
+        {"code", result.code}, {"stdout", result.stdout_text}, {"stderr", result.stderr_text}};
+    if (result.warning)
+        json["warning"] = *result.warning;
+    return json;
 }
 
 std::string expand_worktree_template(const std::string& path_template, const std::string& ghq_root,
@@ -90,12 +126,17 @@ Result<HookResult> create_worktree(const std::string& repo_path, const std::stri
     } else {
         args.insert(args.end(), {"--", path, branch});
     }
-    // Git makes the new branch before it looks at the folder, and leaves it when the folder
+    // Git makes the branch (a new one, or a local one tracking a remote branch of that name)
+    // before it looks at the folder, and leaves it, with its tracking settings, when the folder
     // is refused; only a branch this call made is taken back, and git keeps one checked out.
     const std::string branch_ref = "refs/heads/" + branch;
-    const bool branch_was_new = new_branch && !ref_exists(repo_path, branch_ref);
+    const bool branch_was_absent = !ref_exists(repo_path, branch_ref);
+    const bool was_in_place = worktree_is_in_place(repo_path, path);
     if (auto added = run_git(repo_path, args); !added) {
-        if (branch_was_new && ref_exists(repo_path, branch_ref))
+        const auto* failure = std::get_if<ExecError>(&added.error());
+        if (failure && !was_in_place && worktree_is_in_place(repo_path, path))
+            return created_with_git_failure(path, *failure, config.post_create_hook.has_value());
+        if (branch_was_absent && ref_exists(repo_path, branch_ref))
             (void)delete_branch(repo_path, branch, true);
         return added.error();
     }

@@ -11,10 +11,12 @@
 namespace ostrel::git {
 
 // A successful creation: the post-create hook's output (code 0; empty without a hook).
+// `warning`, when set, says what went wrong after the worktree was in place.
 struct HookResult {
     std::int32_t code = 0;
     std::string stdout_text;
     std::string stderr_text;
+    std::optional<std::string> warning = std::nullopt;
 };
 
 nlohmann::ordered_json to_json(const HookResult& result);
@@ -37,7 +39,9 @@ Result<HookResult> run_post_create_hook(const std::string& hook, const std::stri
                                         const std::string& worktree_path);
 
 // `git worktree add` at the repository's template path for `branch` (made new from
-// `base_branch` when `new_branch`), then its post-create hook when one is set.
+// `base_branch` when `new_branch`), then its post-create hook when one is set. When git fails
+// after the worktree is registered and checked out (its own post-checkout hook failed), the
+// reply is a HookResult whose warning says so, with git's text; the post-create hook is not run.
 Result<HookResult> create_worktree(const std::string& repo_path, const std::string& branch,
                                    bool new_branch, const std::optional<std::string>& base_branch);
 

@@ -1,5 +1,8 @@
 #include "git/worktree_remove.h"
 
+#include <filesystem>
+
+#include "git/nested_repository.h"
 #include "git/path_compare.h"
 #include "git/runner.h"
 #include "git/unit_result.h"
@@ -11,6 +14,18 @@ Result<Unit> remove_worktree(const std::string& repo_path, const std::string& wo
                              bool force) {
     if (same_path(repo_path, worktree_path)) {
         const std::string message = "Cannot remove the main working tree";
+        return exec_error(message, message);
+    }
+    // Git deletes everything below the worktree's top, other repositories included, and sees
+    // none of them as a change when they are ignored: they are refused whatever `force` says.
+    const std::filesystem::path named(worktree_path);
+    auto nested = find_nested_repository(
+        named.is_absolute() ? worktree_path : (std::filesystem::path(repo_path) / named).string());
+    if (!nested)
+        return nested.error();
+    if (*nested) {
+        const std::string message = "Worktree holds another repository at " + **nested +
+                                    "; move it out of the worktree first";
         return exec_error(message, message);
     }
     if (!force) {

@@ -55,7 +55,11 @@ TEST(RepoConfigTest, GlobalValuesShowUntilTheRepositoryOverridesThem) {
        "git config --local myclient.postCreateHook 'echo local'",
        repo);
     EXPECT_EQ(read_repo_config(repo).post_create_hook, "echo local");
-    ASSERT_TRUE(set_repo_config(repo, {std::nullopt, std::nullopt}));
+    // The repository's key goes, and the reply says that the global one is in effect again.
+    auto cleared = set_repo_config(repo, {std::nullopt, std::nullopt});
+    ASSERT_FALSE(cleared);
+    EXPECT_NE(exec_of(cleared.error()).message.find("comes from file:"), std::string::npos);
+    EXPECT_EQ(sh("git config --local --get-all myclient.postCreateHook || true", repo), "");
     EXPECT_EQ(read_repo_config(repo).post_create_hook, "echo global");
     sh("git config --global --unset myclient.postCreateHook", repo);
 }
@@ -92,7 +96,6 @@ TEST(RepoConfigTest, ClearingASettingRemovesItWholeOrSaysWhyNot) {
     };
     const Case cases[] = {
         {"never set", "", true, ""},
-        {"set only globally", "git config --global myclient.postCreateHook global", true, ""},
         {"several values",
          "git config --add myclient.postCreateHook a && git config --add myclient.postCreateHook b",
          true, ""},
@@ -121,5 +124,69 @@ TEST(RepoConfigTest, ClearingASettingRemovesItWholeOrSaysWhyNot) {
             EXPECT_EQ(local, "kept\n") << c.name;
         }
         sh("git config --global --unset-all myclient.postCreateHook || true", repo);
+    }
+}
+
+TEST(RepoConfigTest, AValueThatDoesNotTakeEffectSaysWhereTheValueInEffectComesFrom) {
+    // Each place git reads after the repository's own file, written to and cleared.
+    struct Case {
+        std::string name, setup, environment;
+        std::optional<std::string> written;
+        std::string origin;  // empty: the write takes effect
+    };
+    const std::string in_config_worktree =
+        "git config extensions.worktreeConfig true && "
+        "git config --worktree myclient.worktreeTemplate wt";
+    const std::string included =
+        "git config myclient.worktreeTemplate old && printf '[myclient]\\n"
+        "\\tworktreeTemplate = inc\\n' > ../inc.cfg && git config include.path ../../inc.cfg";
+    const std::string environment = "'myclient.worktreetemplate'='env'";
+    const std::string global = "git config --global myclient.worktreeTemplate global";
+    const std::string from_environment =
+        "the environment (GIT_CONFIG_PARAMETERS or GIT_CONFIG_COUNT)";
+    const Case cases[] = {
+        {"config.worktree, written", in_config_worktree, "", "new", "/repo/.git/config.worktree"},
+        {"config.worktree, cleared", in_config_worktree, "", std::nullopt,
+         "/repo/.git/config.worktree"},
+        {"an include, written", included, "", "new", "/inc.cfg"},
+        {"an include, cleared", included, "", std::nullopt, "/inc.cfg"},
+        {"the environment, written", "", environment, "new", from_environment},
+        {"the environment, cleared", "", environment, std::nullopt, from_environment},
+        {"global, written", global, "", "new", ""},
+        {"global, cleared", global, "", std::nullopt, "/.gitconfig"},
+        {"global, blank", global, "", "  ", ""},
+        {"nowhere else, cleared", "", "", std::nullopt, ""},
+        {"nowhere else, written", "", "", " new ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string repo = repo_in(dir);
+        if (!c.setup.empty())
+            sh(c.setup, repo);
+        if (!c.environment.empty())
+            setenv("GIT_CONFIG_PARAMETERS", c.environment.c_str(), 1);
+        auto saved = set_repo_config(repo, {c.written, std::nullopt});
+        const auto in_effect = read_repo_config(repo).worktree_template;
+        const std::string local =
+            sh("git config --local --get-all myclient.worktreeTemplate || true", repo);
+        unsetenv("GIT_CONFIG_PARAMETERS");
+        sh("git config --global --unset-all myclient.worktreeTemplate || true", repo);
+
+        // The repository's own file holds what was asked in every case.
+        EXPECT_EQ(local, c.written ? *c.written + "\n" : "");
+        if (c.origin.empty()) {
+            EXPECT_TRUE(saved) << fmt_git_error(saved.error());
+            continue;
+        }
+        ASSERT_FALSE(saved);
+        const std::string& message = exec_of(saved.error()).message;
+        EXPECT_TRUE(message.starts_with(std::string("myclient.worktreeTemplate ") +
+                                        (c.written ? "was saved" : "was removed") +
+                                        " in the repository's configuration, but the value in "
+                                        "effect comes from "))
+            << message;
+        EXPECT_TRUE(message.ends_with(c.origin)) << message;
+        EXPECT_NE(in_effect, c.written) << message;
     }
 }

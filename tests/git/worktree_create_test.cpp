@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "git/repo_config.h"
+#include "git/worktrees.h"
 #include "repo_fixture.h"
 #include "support/background_sleep.h"
 
@@ -138,6 +139,47 @@ TEST_F(CreateWorktreeTest, AHookThatLeavesABackgroundProcessAnswersWhenItExits) 
     EXPECT_LT(took, std::chrono::seconds(10));
 }
 
+TEST_F(CreateWorktreeTest, AWorktreeGitMadeBeforeItsOwnHookFailedIsReportedAsCreated) {
+    // Git's post-checkout hook fails once the checkout is done, as a missing git-lfs does.
+    ostrel::testing::write_file(
+        root.path() / "host/u/app/.git/hooks/post-checkout",
+        "#!/bin/sh\necho 'git-lfs was not found on your path' >&2\nexit 2\n");
+    sh("chmod +x .git/hooks/post-checkout", repo);
+    const std::string marker = root.str() + "/post-create-ran";
+    struct Case {
+        std::string branch;
+        std::optional<std::string> hook;
+        std::string hook_note;
+    };
+    const Case cases[] = {
+        {"lfs-a", std::nullopt, ""},
+        {"lfs-b", "touch '" + marker + "'", "; the post-create hook was not run"}};
+    for (const Case& c : cases) {
+        configure(std::nullopt, c.hook);
+        auto created = create_worktree(repo, c.branch, true, std::nullopt);
+        ASSERT_TRUE(created) << fmt_git_error(created.error());
+        const std::string path = root.str() + "/worktrees/app/" + c.branch;
+        const std::string warning = created->warning.value_or("");
+        EXPECT_TRUE(warning.starts_with("The worktree was created at " + path +
+                                        ", but git then reported a failure (its post-checkout "
+                                        "hook failed)" +
+                                        c.hook_note + ":\n"))
+            << warning;
+        EXPECT_NE(warning.find("git-lfs was not found on your path"), std::string::npos);
+        EXPECT_EQ(to_json(*created)["code"], 0);
+        EXPECT_EQ(git_out(path, "branch --show-current"), c.branch);
+        EXPECT_FALSE(fs::exists(marker));
+
+        // The worktree is there now: asking again is git's plain refusal.
+        auto again = create_worktree(repo, c.branch, false, std::nullopt);
+        ASSERT_FALSE(again);
+        EXPECT_EQ(exec_of(again.error()).message, "Command git failed");
+    }
+    auto listed = list_worktrees(repo);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->size(), 2u);
+}
+
 TEST_F(CreateWorktreeTest, ArgumentsAreCheckedBeforeAnythingRuns) {
     struct Case {
         std::string repo_path, branch;
@@ -204,6 +246,27 @@ TEST_F(CreateWorktreeTest, AFolderHoldingTheUsersFilesLeavesNoNewBranchBehind) {
     ASSERT_TRUE(create_worktree(repo, "taken", true, std::string("main")));
 }
 
+TEST_F(CreateWorktreeTest, AnExistingRemoteBranchLeavesNoLocalBranchWhenTheFolderIsRefused) {
+    sh("git remote add origin ../elsewhere.git && git update-ref refs/remotes/origin/topic HEAD",
+       repo);
+    const fs::path notes = root.path() / "worktrees" / "app" / "topic" / "notes.txt";
+    ostrel::testing::write_file(notes, "mine\n");
+    const std::string branches = git_out(repo, "for-each-ref refs/heads");
+    const std::string settings = git_out(repo, "config --local --list");
+
+    auto refused = create_worktree(repo, "topic", false, std::nullopt);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(exec_of(refused.error()).stderr_text.find("already exists"), std::string::npos);
+    EXPECT_EQ(git_out(repo, "for-each-ref refs/heads"), branches);
+    EXPECT_EQ(git_out(repo, "config --local --list"), settings);
+    EXPECT_EQ(sh("cat notes.txt", notes.parent_path()), "mine\n");
+
+    // Once the folder is free, git makes the tracking branch as before.
+    fs::rename(notes.parent_path(), root.path() / "moved");
+    ASSERT_TRUE(create_worktree(repo, "topic", false, std::nullopt));
+    EXPECT_EQ(git_out(repo, "config branch.topic.merge"), "refs/heads/topic");
+}
+
 namespace {
 
 // What is at a new worktree's folder before the creation.
@@ -231,23 +294,28 @@ std::string file_text(const fs::path& file) {
 }  // namespace
 
 TEST_F(CreateWorktreeTest, AFailedCreationChangesNoBranchAndNoFile) {
-    // Every kind of target, for a new and an existing branch that exists or not, with random
-    // names, bases and order: a failure leaves the branches (names and commits) and the
-    // user's files as they were; a success adds only the new branch.
+    // Every kind of target, for a new and an existing branch that exists locally, only as a
+    // remote branch or not at all, with random names, bases and order: a failure leaves the
+    // branches (names and commits), the repository's settings and the user's files as they
+    // were; a success adds only the branch asked for.
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    sh("git commit -q --allow-empty -m second && git branch older HEAD~1", repo);
+    sh("git commit -q --allow-empty -m second && git branch older HEAD~1 && "
+       "git remote add origin ../elsewhere.git",
+       repo);
+    enum class Exists { Locally, OnlyRemotely, Not };
     struct Round {
         Target target;
-        bool new_branch, branch_exists;
+        bool new_branch;
+        Exists exists;
     };
     std::vector<Round> rounds;
     for (Target target :
          {Target::Absent, Target::EmptyFolder, Target::FolderWithFile, Target::File})
         for (bool new_branch : {true, false})
-            for (bool branch_exists : {true, false})
-                rounds.push_back({target, new_branch, branch_exists});
+            for (Exists exists : {Exists::Locally, Exists::OnlyRemotely, Exists::Not})
+                rounds.push_back({target, new_branch, exists});
     std::shuffle(rounds.begin(), rounds.end(), random);
     const std::optional<std::string> bases[] = {std::nullopt, "main", "older", "no-such-base"};
 
@@ -256,10 +324,13 @@ TEST_F(CreateWorktreeTest, AFailedCreationChangesNoBranchAndNoFile) {
         const std::string branch =
             "b" + std::to_string(++n) + "-" + std::to_string(random() % 1000);
         SCOPED_TRACE(branch + ", " + kTargetNames[static_cast<int>(round.target)] +
-                     (round.new_branch ? " new" : " existing") +
-                     (round.branch_exists ? " exists" : " absent"));
-        if (round.branch_exists)
-            sh("git branch " + branch + (random() % 2 ? " older" : ""), repo);
+                     (round.new_branch ? " new" : " existing") + " exists " +
+                     std::to_string(static_cast<int>(round.exists)));
+        const std::string start = random() % 2 ? " older" : " main";
+        if (round.exists == Exists::Locally)
+            sh("git branch " + branch + start, repo);
+        if (round.exists == Exists::OnlyRemotely)
+            sh("git update-ref refs/remotes/origin/" + branch + start, repo);
         const fs::path folder = root.path() / "worktrees" / "app" / branch;
         const std::string text = std::to_string(random()) + "\n";
         if (round.target == Target::EmptyFolder)
@@ -269,14 +340,18 @@ TEST_F(CreateWorktreeTest, AFailedCreationChangesNoBranchAndNoFile) {
         if (round.target == Target::File)
             ostrel::testing::write_file(folder, text);
         const std::string before = git_out(repo, "for-each-ref refs/heads");
+        const std::string settings = git_out(repo, "config --local --list");
 
         auto created = create_worktree(repo, branch, round.new_branch, bases[random() % 4]);
         const std::string after = git_out(repo, "for-each-ref refs/heads");
-        if (created && round.new_branch) {
+        if (created && (round.new_branch || round.exists == Exists::OnlyRemotely)) {
             EXPECT_NE(after, before);
             EXPECT_EQ(without_branch(after, branch), before);
         } else {
             EXPECT_EQ(after, before);
+        }
+        if (!created) {
+            EXPECT_EQ(git_out(repo, "config --local --list"), settings);
         }
         if (round.target == Target::FolderWithFile) {
             EXPECT_EQ(file_text(folder / "user.txt"), text);

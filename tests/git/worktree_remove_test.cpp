@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "git/worktree_create.h"
 #include "git/worktrees.h"
 #include "repo_fixture.h"
 
@@ -29,12 +30,32 @@ std::string repo_with_worktrees(const TempDir& dir, const std::vector<std::strin
 }
 
 // What a linked worktree holds besides its checkout, and whether that is a change.
-enum class Content { Clean, Untracked, UntrackedFolder, Modified, Staged, IgnoredOnly };
-constexpr Content kContents[] = {Content::Clean,    Content::Untracked, Content::UntrackedFolder,
-                                 Content::Modified, Content::Staged,    Content::IgnoredOnly};
+enum class Content {
+    Clean,
+    Untracked,
+    UntrackedFolder,
+    Modified,
+    Staged,
+    IgnoredOnly,
+    NestedRepository,
+    IgnoredNestedRepository
+};
+constexpr Content kContents[] = {Content::Clean,
+                                 Content::Untracked,
+                                 Content::UntrackedFolder,
+                                 Content::Modified,
+                                 Content::Staged,
+                                 Content::IgnoredOnly,
+                                 Content::NestedRepository,
+                                 Content::IgnoredNestedRepository};
 
 bool is_change(Content content) {
-    return content != Content::Clean && content != Content::IgnoredOnly;
+    return content != Content::Clean && content != Content::IgnoredOnly &&
+           content != Content::IgnoredNestedRepository;
+}
+
+bool is_nested(Content content) {
+    return content == Content::NestedRepository || content == Content::IgnoredNestedRepository;
 }
 
 std::string random_name(std::mt19937& random) {
@@ -69,6 +90,15 @@ fs::path fill(const fs::path& worktree, Content content, std::mt19937& random) {
         case Content::IgnoredOnly:
             ostrel::testing::write_file(worktree / "build" / name, text);
             return worktree / "build" / name;
+        case Content::NestedRepository:
+        case Content::IgnoredNestedRepository: {
+            const fs::path nested =
+                (content == Content::NestedRepository ? worktree : worktree / "build") /
+                random_name(random) / random_name(random);
+            ostrel::testing::write_file(nested / name, text);
+            sh("git init -q && git add . && git commit -q -m local", nested);
+            return nested / name;
+        }
     }
     return {};
 }
@@ -92,6 +122,7 @@ TEST(RemoveWorktreeTest, NoSettingOfTheUsersHidesChangesFromTheListingOrTheRemov
         bool relative;
         fs::path file;
     };
+    int moved = 0;
     for (const std::string scope : {"--global ", "--local "}) {
         SCOPED_TRACE("setting " + scope);
         if (!scope.empty())
@@ -118,7 +149,23 @@ TEST(RemoveWorktreeTest, NoSettingOfTheUsersHidesChangesFromTheListingOrTheRemov
             const std::string named =
                 held.relative ? "../" + fs::path(path).filename().string() : path;
             auto removed = remove_worktree(repo, named, false);
-            if (is_change(held.content)) {
+            if (is_nested(held.content)) {
+                // Refused with its name, forced or not; once it is moved away, the removal goes.
+                const fs::path nested = held.file.parent_path();
+                auto forced = remove_worktree(repo, named, true);
+                const std::string shown = (held.relative ? repo + "/" + named : path) + "/" +
+                                          nested.lexically_relative(path).string();
+                for (const auto* refusal : {&removed, &forced}) {
+                    ASSERT_FALSE(*refusal) << named;
+                    EXPECT_EQ(exec_of(refusal->error()).message,
+                              "Worktree holds another repository at " + shown +
+                                  "; move it out of the worktree first");
+                }
+                EXPECT_TRUE(fs::exists(held.file)) << held.file;
+                EXPECT_EQ(git_out(nested.string(), "log --format=%s"), "local");
+                fs::rename(nested, dir.path() / ("moved-" + std::to_string(++moved)));
+                ASSERT_TRUE(remove_worktree(repo, path, true));
+            } else if (is_change(held.content)) {
                 ASSERT_FALSE(removed) << named;
                 if (!held.relative) {
                     EXPECT_EQ(
@@ -198,4 +245,48 @@ TEST(RemoveWorktreeTest, GitsOwnAnswerIsTheReply) {
         << exec_of(dashed.error()).stderr_text;
     EXPECT_EQ(exec_of(remove_worktree(" ", dir.str() + "/wt-locked", true).error()).message,
               "Path cannot be empty");
+}
+
+TEST(RemoveWorktreeTest, AnotherRepositoryInsideTheWorktreeIsNeverDeleted) {
+    // Two nestings: the default template puts b.com/v/app's `feat/sub` inside a.com/u/app's
+    // `feat`, and a clone with local commits sits in an ignored vendor/ folder.
+    TempDir root;
+    setenv("GHQ_ROOT", root.str().c_str(), 1);
+    sh("for r in a.com/u/app b.com/v/app; do git init -q $r && git -C $r commit -q --allow-empty "
+       "-m init; done && printf 'vendor/\\n' > a.com/u/app/.gitignore && git -C a.com/u/app "
+       "add .gitignore && git -C a.com/u/app commit -q -m ignore",
+       root.path());
+    const std::string a = root.str() + "/a.com/u/app", b = root.str() + "/b.com/v/app";
+    ASSERT_TRUE(create_worktree(a, "feat", true, std::nullopt));
+    ASSERT_TRUE(create_worktree(b, "feat/sub", true, std::nullopt));
+    ASSERT_TRUE(create_worktree(a, "vendored", true, std::nullopt));
+    unsetenv("GHQ_ROOT");
+    const fs::path feat = root.path() / "worktrees/app/feat";
+    const fs::path vendored = root.path() / "worktrees/app/vendored";
+    ostrel::testing::write_file(feat / "sub/wip.txt", "work in progress\n");
+    sh("git init -q vendor/lib && cd vendor/lib && echo mine > local.txt && git add . && "
+       "git commit -q -m local",
+       vendored);
+    EXPECT_EQ(git_out(vendored.string(), "status --porcelain"), "");
+
+    struct Case {
+        fs::path worktree, nested, kept;
+    };
+    const Case cases[] = {{feat, feat / "sub", feat / "sub/wip.txt"},
+                          {vendored, vendored / "vendor/lib", vendored / "vendor/lib/local.txt"}};
+    for (const Case& c : cases) {
+        for (bool force : {false, true}) {
+            auto refused = remove_worktree(a, c.worktree.string(), force);
+            ASSERT_FALSE(refused) << c.worktree << " force " << force;
+            EXPECT_EQ(exec_of(refused.error()).message, "Worktree holds another repository at " +
+                                                            c.nested.string() +
+                                                            "; move it out of the worktree first");
+            EXPECT_TRUE(fs::exists(c.kept)) << c.kept;
+        }
+    }
+    EXPECT_EQ(
+        git_out(b, "worktree list --porcelain").find(feat.string() + "/sub\n") != std::string::npos,
+        true);
+    EXPECT_EQ(git_out((feat / "sub").string(), "status --porcelain"), "?? wip.txt");
+    EXPECT_EQ(git_out((vendored / "vendor/lib").string(), "log --format=%s"), "local");
 }

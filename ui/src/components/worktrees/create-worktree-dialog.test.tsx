@@ -113,6 +113,28 @@ describe('CreateWorktreeDialog creation', () => {
     expect(screen.getByLabelText('Base Branch / Commit (Optional)')).toHaveValue('')
   })
 
+  it('a worktree made although git then failed is a warning, and the dialog closes and lists', async () => {
+    const warning =
+      'The worktree was created at /ghq/worktrees/app/topic, but git then reported a failure ' +
+      '(its post-checkout hook failed); the post-create hook was not run:\ngit-lfs was not found'
+    const { onOpenChange, onCreated } = renderDialog(() => ({
+      code: 0,
+      stdout: '',
+      stderr: '',
+      warning,
+    }))
+    await fill({ branch: 'topic' })
+    await pressCreate()
+    expect(
+      // The toast's text with its line break read as a blank, as the matcher reads the page.
+      await screen.findByText(`Worktree created, with a warning: ${warning.replace('\n', ' ')}`),
+    ).toBeInTheDocument()
+    expect(screen.queryByText('Worktree created successfully')).toBeNull()
+    expect(onOpenChange).toHaveBeenCalledWith(false)
+    expect(onCreated).toHaveBeenCalledOnce()
+    expect(screen.getByLabelText('Branch Name')).toHaveValue('')
+  })
+
   it.each([
     { stderr: 'npm: not found\n', toast: 'Failed to create worktree: npm: not found' },
     {

@@ -9,6 +9,7 @@ import { invoke } from '@/lib/invoke'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { showToast } from '@/lib/show-toast'
 import { createWorktreeRequest, type CreateWorktreeFields } from './create-worktree-request'
+import { creationWarning } from './creation-warning'
 import { WorktreeDialogFrame } from './worktree-dialog-frame'
 
 interface CreateWorktreeDialogProps {
@@ -41,8 +42,10 @@ export function CreateWorktreeDialog({
     }
     setCreating(true)
     try {
-      await invoke('create_worktree', { ...request.args })
-      showToast.success(t('worktree.created_success'))
+      const created = await invoke('create_worktree', { ...request.args })
+      const warning = creationWarning(created)
+      if (warning === undefined) showToast.success(t('worktree.created_success'))
+      else showToast.warning(t('worktree.created_with_warning', { warning }))
       setFields(emptyFields)
       onOpenChange(false)
       onCreated()
