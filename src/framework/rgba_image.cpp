@@ -1,6 +1,7 @@
 #include "framework/rgba_image.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <zlib.h>
 
 #include "framework/png_rows.h"
 
@@ -28,6 +29,29 @@ std::optional<PngSize> png_header_size(std::string_view bytes) {
         big_endian_at(bytes, 8) != header_length || bytes.substr(12, 4) != "IHDR")
         return std::nullopt;
     return PngSize{big_endian_at(bytes, 16), big_endian_at(bytes, 20)};
+}
+
+// Every chunk whole and its CRC right, up to IEND or the end of the data. libpng checks a
+// chunk's CRC only once it has read the chunk to its end, and reading stops at the last row:
+// damage in the last IDAT or in IEND went unseen while the same in IHDR was refused.
+bool chunks_intact(std::string_view bytes) {
+    constexpr std::size_t framing = 12;  // length, type, CRC
+    constexpr std::uint32_t max_length = 0x7fffffff;
+    for (std::size_t at = 8; at < bytes.size();) {
+        if (bytes.size() - at < framing)
+            return false;
+        const std::uint32_t length = big_endian_at(bytes, at);
+        if (length > max_length || length > bytes.size() - at - framing)
+            return false;
+        const auto* typed_data = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
+        if (crc32(crc32(0, nullptr, 0), typed_data, 4 + length) !=
+            big_endian_at(bytes, at + 8 + length))
+            return false;
+        if (bytes.substr(at + 4, 4) == "IEND")
+            return true;
+        at += framing + length;
+    }
+    return true;
 }
 
 std::string size_text(std::int64_t width, std::int64_t height) {
@@ -62,7 +86,7 @@ std::optional<RgbaImage> decode_png(std::string_view bytes, std::string* refusal
                        "is a PNG image of " + size_text(size->width, size->height) + ", " + *over);
     RgbaImage image;
     // Fails on a cut-off or damaged image rather than filling in what is missing.
-    if (!read_png_rows(bytes, image))
+    if (!chunks_intact(bytes) || !read_png_rows(bytes, image))
         return refused(refusal, not_png);
     return image;
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace ostrel::framework {
 
@@ -79,8 +80,10 @@ int connect_to_receiver(const std::string& path, std::chrono::steady_clock::time
     return -1;
 }
 
-void send_and_wait(int fd, const std::string& message,
-                   std::chrono::steady_clock::time_point deadline) {
+// Sends the message and waits for the running instance's one-byte answer; absent when it
+// came, else what happened instead.
+std::optional<std::string> send_and_wait(int fd, const std::string& message,
+                                         std::chrono::steady_clock::time_point deadline) {
     std::size_t sent = 0;
     while (sent < message.size()) {
         const ssize_t n = send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
@@ -91,13 +94,20 @@ void send_and_wait(int fd, const std::string& message,
         } else if (n < 0 && errno == EAGAIN && wait_for(fd, POLLOUT, deadline)) {
             continue;
         } else {
-            return;
+            return n < 0 && errno == EAGAIN ? "it took no more of the message"
+                                            : "it closed the connection";
         }
     }
-    char answer = 0;
-    if (wait_for(fd, POLLIN, deadline)) {
-        [[maybe_unused]] const ssize_t n = recv(fd, &answer, 1, 0);
+    if (!wait_for(fd, POLLIN, deadline)) {
+        return "it did not answer";
     }
+    char answer = 0;
+    ssize_t n = 0;
+    do {
+        n = recv(fd, &answer, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 ? std::nullopt
+                  : std::optional<std::string>("it closed the connection unanswered");
 }
 
 std::string framed(std::uint32_t data_id, const std::string& data) {
@@ -137,28 +147,55 @@ SingleInstanceGuard::~SingleInstanceGuard() {
     release();
 }
 
-SingleInstanceGuard::Outcome SingleInstanceGuard::start(const SecondStart& start,
-                                                        std::chrono::milliseconds timeout) {
+SingleInstanceGuard::Name SingleInstanceGuard::take_name() {
     // Close-on-exec: a program we launch must never inherit, and so keep, the name.
     lock_fd_ = open(paths_.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock_fd_ < 0) {
-        return Outcome::Unguarded;
+        return Name::Unavailable;
     }
     if (flock(lock_fd_, LOCK_EX | LOCK_NB) == 0) {
-        listen_on_socket();
-        return Outcome::Running;
+        return Name::Taken;
     }
     close(lock_fd_);
     lock_fd_ = -1;
+    return Name::HeldElsewhere;
+}
 
+SingleInstanceGuard::Outcome SingleInstanceGuard::start(const SecondStart& start,
+                                                        std::chrono::milliseconds timeout) {
+    using namespace std::chrono_literals;
+    unanswered_.reset();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const int fd = connect_to_receiver(paths_.socket, deadline);
-    if (fd < 0) {
-        // The running instance is still starting or already ending.
-        return Outcome::Unguarded;
+    const std::string message = framed(kHandOverDataId, encode_hand_over(start));
+    std::optional<std::string> why;
+    // A running instance that is busy, or whose connections are all taken, closes ours
+    // unanswered: try again, a little later each time, until the time is up.
+    for (auto pause = 20ms;; pause = std::min<std::chrono::milliseconds>(pause * 2, 500ms)) {
+        const Name name = take_name();
+        if (name == Name::Taken) {
+            listen_on_socket();
+            return Outcome::Running;
+        }
+        if (name == Name::Unavailable) {
+            return Outcome::Unguarded;
+        }
+        const int fd = connect_to_receiver(paths_.socket, deadline);
+        if (fd < 0) {
+            // The running instance is still starting or already ending.
+            return Outcome::Unguarded;
+        }
+        why = send_and_wait(fd, message, deadline);
+        close(fd);
+        if (!why) {
+            return Outcome::HandedOver;
+        }
+        if (std::chrono::steady_clock::now() + pause >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(pause);
     }
-    send_and_wait(fd, framed(kHandOverDataId, encode_hand_over(start)), deadline);
-    close(fd);
+    unanswered_ = "the running instance did not take the hand-over within " +
+                  std::to_string(timeout.count()) + " ms (" + *why + ")";
     return Outcome::HandedOver;
 }
 
@@ -209,9 +246,12 @@ bool SingleInstanceGuard::accept_one() {
             this);
         return false;
     }
-    if (!peer_is_this_user(fd) || connections_.size() >= kMaxConnections) {
+    if (!peer_is_this_user(fd)) {
         close(fd);
         return true;
+    }
+    if (connections_.size() >= kMaxConnections) {
+        drop(*connections_.front());
     }
     auto connection = std::make_unique<Connection>();
     connection->guard = this;

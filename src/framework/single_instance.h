@@ -5,6 +5,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace ostrel::framework {
 // How long a second start waits for the running instance to take its hand-over, and how
 // long the running instance keeps a connection open for one.
 inline constexpr std::chrono::milliseconds kHandOverTimeout{10'000};
-// Connections the running instance holds open at once; more are closed at once.
+// Connections the running instance holds open at once; one more closes the oldest, which has
+// waited longest without sending a whole message (a second start sends at once).
 inline constexpr std::size_t kMaxConnections = 8;
 // How long the running instance stops accepting when it has no descriptor left.
 inline constexpr std::chrono::milliseconds kAcceptBackOff{250};
@@ -47,9 +49,13 @@ class SingleInstanceGuard {
     SingleInstanceGuard(const SingleInstanceGuard&) = delete;
     SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
 
-    // Takes the name, or hands `start` to the instance holding it; waits at most `timeout`
-    // for that instance to take it, and counts an unanswered hand-over as handed over.
+    // Takes the name, or hands `start` to the instance holding it. The hand-over is done when
+    // that instance answers it; until then it is tried again for at most `timeout`, and then
+    // counted as handed over all the same, with `unanswered()` saying why.
     Outcome start(const SecondStart& start, std::chrono::milliseconds timeout = kHandOverTimeout);
+
+    // Why the last hand-over ended without an answer; absent when it was answered.
+    const std::optional<std::string>& unanswered() const { return unanswered_; }
 
     // Frees the name (socket first, then the lock) so that the next start becomes the
     // running instance. Safe to call more than once.
@@ -63,6 +69,8 @@ class SingleInstanceGuard {
     void read_from(Connection& connection);
     void drop(Connection& connection);
     bool listen_on_socket();
+    enum class Name { Taken, HeldElsewhere, Unavailable };
+    Name take_name();
 
     InstancePaths paths_;
     SecondStartHandler on_second_start_;
@@ -70,7 +78,8 @@ class SingleInstanceGuard {
     int lock_fd_ = -1;
     int listen_fd_ = -1;
     unsigned listen_source_ = 0;  // the listener's watch, or its back-off timer
-    std::list<std::unique_ptr<Connection>> connections_;
+    std::list<std::unique_ptr<Connection>> connections_;  // the oldest first
+    std::optional<std::string> unanswered_;
 };
 
 }  // namespace ostrel::framework

@@ -42,6 +42,9 @@ class SingleInstancePlugin final : public Plugin {
         guard_.emplace(instance_paths(dir, app.context().identifier),
                        [this, &app](const SecondStart& second) { callback_(app, second); });
         if (guard_->start(this_process_start()) == SingleInstanceGuard::Outcome::HandedOver) {
+            if (const auto& why = guard_->unanswered()) {
+                std::fprintf(stderr, "ostrel: %s; this start ends without it\n", why->c_str());
+            }
             // Nothing to clean up yet: no window, tray icon or thread of ours exists.
             std::fflush(nullptr);
             _exit(0);

@@ -158,6 +158,54 @@ TEST(ImageInputTest, HostileImagesAreRefusedFromTheirHeaderAndRealOnesDecodeInBo
     }
 }
 
+// A wrong CRC is refused on whichever chunk it stands, as on the header: an ancillary one, the
+// first, last or only IDAT, IEND; so is an IEND cut short. The same files left whole decode.
+TEST(ImageInputTest, AWrongCrcIsRefusedOnEveryChunk) {
+    const std::string pixel("\x10\x20\x30\x40");
+    const std::string idat = deflated(rows_of(4, 4, pixel));
+    const std::string header = big_endian(4) + big_endian(4) + "\x08\x06" + std::string(3, '\0');
+    const std::size_t half = idat.size() / 2;
+    const struct {
+        const char* what;
+        std::vector<std::string> chunks;
+    } files[] = {
+        {"one IDAT",
+         {chunk("IHDR", header), chunk("gAMA", big_endian(45455)),
+          chunk("tEXt", std::string("Comment\0hi", 10)), chunk("IDAT", idat), chunk("IEND", "")}},
+        {"two IDATs",
+         {chunk("IHDR", header), chunk("IDAT", idat.substr(0, half)),
+          chunk("IDAT", idat.substr(half)), chunk("IEND", "")}},
+    };
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    auto read = [](const std::string& bytes) {
+        return timed([&] { return image_from_png(bytes, "the data"); });
+    };
+    for (const auto& file : files) {
+        std::string whole = signature;
+        for (const std::string& c : file.chunks)
+            whole += c;
+        const Outcome intact = read(whole);
+        ASSERT_EQ(intact.refusal, "") << file.what;
+        EXPECT_EQ(std::string(intact.image.rgba.begin(), intact.image.rgba.end()),
+                  rows_of(16, 1, pixel).substr(1))
+            << file.what;
+        EXPECT_EQ(read(whole.substr(0, whole.size() - 1)).refusal,
+                  "the data is not a whole PNG image")
+            << file.what << ", IEND cut short";
+        for (std::size_t damaged = 0; damaged < file.chunks.size(); ++damaged) {
+            std::string bytes = signature;
+            for (std::size_t i = 0; i < file.chunks.size(); ++i) {
+                std::string c = file.chunks[i];
+                c.back() = static_cast<char>(c.back() ^ (i == damaged ? 1 : 0));
+                bytes += c;
+            }
+            EXPECT_EQ(read(bytes).refusal, "the data is not a whole PNG image")
+                << file.what << ", wrong CRC on chunk " << damaged << " ("
+                << file.chunks[damaged].substr(4, 4) << ")";
+        }
+    }
+}
+
 namespace {
 
 // `raw` deflated as a block that ends on a byte boundary and does not end the stream, so that

@@ -54,29 +54,44 @@ bool is_valid_event_name(const std::string& name) {
 std::uint32_t EventRegistry::listen(std::string event, EventTarget filter, std::uint64_t handler,
                                     std::string webview) {
     const std::uint32_t id = next_++;
-    listeners_.push_back({id, std::move(event), std::move(filter), handler, std::move(webview)});
+    Listeners& listeners = by_event_[event];
+    listeners.push_back({id, std::move(event), std::move(filter), handler, std::move(webview)});
+    by_id_[id] = std::prev(listeners.end());
     return id;
 }
 
 bool EventRegistry::unlisten(const std::string& event, std::uint32_t id) {
-    auto found = std::find_if(listeners_.begin(), listeners_.end(), [&](const EventListener& l) {
-        return l.id == id && l.event == event;
-    });
-    if (found == listeners_.end())
+    const auto found = by_id_.find(id);
+    if (found == by_id_.end() || found->second->event != event)
         return false;
-    listeners_.erase(found);
+    const auto listeners = by_event_.find(event);
+    listeners->second.erase(found->second);
+    by_id_.erase(found);
+    if (listeners->second.empty())
+        by_event_.erase(listeners);
     return true;
 }
 
 void EventRegistry::forget_webview(const std::string& webview) {
-    std::erase_if(listeners_, [&](const EventListener& l) { return l.webview == webview; });
+    for (auto entry = by_event_.begin(); entry != by_event_.end();) {
+        entry->second.remove_if([&](const EventListener& l) {
+            if (l.webview != webview)
+                return false;
+            by_id_.erase(l.id);
+            return true;
+        });
+        entry = entry->second.empty() ? by_event_.erase(entry) : std::next(entry);
+    }
 }
 
 std::vector<EventListener> EventRegistry::receivers(const std::string& event,
                                                     const EventTarget& to) const {
     std::vector<EventListener> out;
-    for (const EventListener& listener : listeners_)
-        if (listener.event == event && takes(listener.filter, to))
+    const auto listeners = by_event_.find(event);
+    if (listeners == by_event_.end())
+        return out;
+    for (const EventListener& listener : listeners->second)
+        if (takes(listener.filter, to))
             out.push_back(listener);
     return out;
 }

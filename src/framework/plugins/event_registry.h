@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,9 +34,14 @@ struct EventListener {
 
 // The page's event listeners. An event emitted to everyone reaches every listener of its
 // name; one emitted to a target reaches the listeners that take any target and those whose
-// filter names the same label (or the application).
+// filter names the same label (or the application). Listening and unlistening take the same
+// time however many listen: a page may hold a hundred thousand listeners.
 class EventRegistry {
   public:
+    EventRegistry() = default;
+    EventRegistry(const EventRegistry&) = delete;  // the index points into its own lists
+    EventRegistry& operator=(const EventRegistry&) = delete;
+
     std::uint32_t listen(std::string event, EventTarget filter, std::uint64_t handler,
                          std::string webview);
     // False when no listener of that event has that id.
@@ -44,7 +51,9 @@ class EventRegistry {
     void forget_webview(const std::string& webview);
 
   private:
-    std::vector<EventListener> listeners_;
+    using Listeners = std::list<EventListener>;
+    std::unordered_map<std::string, Listeners> by_event_;  // each in the order they listened
+    std::unordered_map<std::uint32_t, Listeners::iterator> by_id_;
     std::uint32_t next_ = 1;
 };
 

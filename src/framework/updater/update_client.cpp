@@ -7,6 +7,7 @@
 
 #include <gio/gio.h>
 
+#include "framework/updater/package.h"
 #include "framework/updater/progress_pacer.h"
 #include "framework/updater/signed_version.h"
 #include "framework/updater/version_order.h"
@@ -16,7 +17,6 @@ namespace ostrel::framework::updater {
 namespace {
 
 constexpr std::uint64_t kMaxDescriptionBytes = 1 << 20;
-constexpr std::uint64_t kMaxPackageBytes = std::uint64_t(1) << 30;
 
 Failure write_all(int fd, std::string_view piece) {
     while (!piece.empty()) {
