@@ -7,7 +7,7 @@ import { By } from "selenium-webdriver";
 import { makeWorld } from "../support/app.mjs";
 import { useTheme } from "../support/detail-page.mjs";
 import { openRepository } from "../support/history-page.mjs";
-import { drivenProgram, screenshot } from "../support/page.mjs";
+import { drivenProgram, screenshot, settleTransitions } from "../support/page.mjs";
 import { clickScreen, pageOnScreen, pressKey } from "../support/screen.mjs";
 
 const tab = (name) => By.xpath(`//button[@role="tab"][normalize-space(.)="${name}"]`);
@@ -21,13 +21,15 @@ const focusState = (driver) =>
       tab: focused.getAttribute("role") === "tab" ? focused.textContent : null,
       selected: focused.getAttribute("aria-selected"),
       visible: focused.matches(":focus-visible"),
-      // The kit's ring is a 3 px spread shadow; the engine's own is an outline.
-      ringDrawn: /\b0px 0px 0px 3px\b/.test(style.boxShadow) || (style.outlineStyle !== "none" && style.outlineWidth !== "0px"),
+      // The kit's ring is a spread shadow (growing to 3 px); the engine's own is an outline.
+      ringDrawn: /0px 0px 0px (?!0px)[\d.]+px/.test(style.boxShadow) || (style.outlineStyle !== "none" && style.outlineWidth !== "0px"),
       boxShadow: style.boxShadow,
       outline: style.outlineStyle + " " + style.outlineWidth,
     };`);
 
+// Read once the ring's transition has ended, so that a ring still growing counts.
 async function expectFocus(driver, expected) {
+  await settleTransitions(driver);
   const { boxShadow, outline, ...state } = await focusState(driver);
   assert.deepEqual(state, expected, `box-shadow ${boxShadow}, outline ${outline}`);
 }
