@@ -47,7 +47,7 @@ function historyStream(count, { merges = true, label = "change" } = {}) {
 }
 
 // The repository `name` under the ghq root of `world`, made from a fast-import stream; its path.
-function importRepository(world, name, stream) {
+export function importRepository(world, name, stream) {
   const repo = join(world.ghqRoot, "example.com/fenmarsh", name);
   mkdirSync(repo, { recursive: true });
   git(world, repo, "init", "-q", "-b", "main");

@@ -34,14 +34,17 @@ export const labelled = (name) => By.css(`[aria-label=${JSON.stringify(name)}]`)
 export const waitForText = (driver, text, timeoutMs) =>
   waitFor(driver, By.xpath(`//*[normalize-space(text())=${xpathText(text)}]`), timeoutMs);
 
-export async function screenshot(driver, name) {
-  // Transitions (a focus ring moving to the next field, a progress bar) end before the picture,
-  // so that it shows the state the page settles in; endless ones (spinners) are not waited for.
-  await driver.executeScript(
+// Transitions (a focus ring moving to the next field, a progress bar) end, so that what is read
+// next is the state the page settles in; endless ones (spinners) are not waited for.
+export const settleTransitions = (driver) =>
+  driver.executeScript(
     `return Promise.all(document.getAnimations()
        .filter((a) => a.playState === "running" && a.effect?.getComputedTiming().iterations !== Infinity)
        .map((a) => a.finished.catch(() => null))).then(() => null)`,
   );
+
+export async function screenshot(driver, name) {
+  await settleTransitions(driver);
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(join(artifacts, name), await driver.takeScreenshot(), "base64");
 }

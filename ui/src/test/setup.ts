@@ -1,6 +1,6 @@
 import '@testing-library/jest-dom/vitest'
 import { cleanup, configure } from '@testing-library/react'
-import { afterEach, beforeAll } from 'vitest'
+import { afterEach, beforeAll, vi } from 'vitest'
 import i18n, { setupI18n } from '@/i18n/setup-i18n'
 
 // jsdom lacks what the Radix primitives measure and position with.
@@ -15,6 +15,9 @@ Element.prototype.scrollIntoView ??= () => {}
 Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: true, get: () => 720 })
 Element.prototype.hasPointerCapture ??= () => false
 Element.prototype.releasePointerCapture ??= () => {}
+
+// jsdom paints nothing: calls wait for no frame (a test that checks the order fakes it itself).
+vi.mock('@/lib/after-paint', () => ({ afterPaint: vi.fn(() => Promise.resolve()) }))
 
 // The screens off the first screen load their code on first use, which a busy machine slows:
 // a wait only ends a hang, so it is far above what the slowest one takes when idle.

@@ -1,6 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterPaint } from '@/lib/after-paint'
 import { type CommitDetail, type FileChange, WORKING_TREE } from '@/lib/commit-detail'
 import type { DiscardResult } from '@/lib/discard'
 import { fakeBridge } from '@/test/fake-bridge'
@@ -300,6 +301,26 @@ describe('CommitDetailPane discard outcomes', () => {
   })
 })
 
+describe('CommitDetailPane busy state', () => {
+  it('shows "Discarding..." with both buttons disabled before the call goes out', async () => {
+    let paint: () => void = () => {}
+    const { invoke } = renderPane(workingTree(threeFiles), {
+      discard_working_tree_files: () => ({ succeeded: ['notes.txt'], failed: [] }),
+    })
+    const row = document.querySelector('[data-file-path="notes.txt"]') as HTMLElement
+    await userEvent.click(within(row).getByRole('button', { name: 'Discard this change' }))
+    vi.mocked(afterPaint).mockImplementationOnce(() => new Promise((resolve) => (paint = resolve)))
+    await userEvent.click(within(dialog()).getByRole('button', { name: 'Discard' }))
+
+    expect(within(dialog()).getByRole('button', { name: 'Discarding...' })).toBeDisabled()
+    expect(within(dialog()).getByRole('button', { name: 'Cancel' })).toBeDisabled()
+    const discards = () => invoke.mock.calls.filter(([command]) => command === 'discard_working_tree_files')
+    expect(discards()).toHaveLength(0)
+    await act(async () => paint())
+    expect(discards()).toHaveLength(1)
+  })
+})
+
 describe('CommitDetailPane files and diffs', () => {
   it('shows a commit with its facts, status badges and paths', () => {
     renderPane(
@@ -428,6 +449,21 @@ describe('CommitDetailPane with ten thousand files', () => {
       oldPath: null,
       status: 'modified',
     })
+  })
+
+  it.each([
+    { next: 'another commit', detail: { ...commit(manyFiles), hash: 'f'.repeat(40) }, top: true },
+    { next: 'the same working tree again', detail: workingTree([...manyFiles]), top: false },
+  ])('scrolled to the end, $next opens at the top: $top', ({ detail, top }) => {
+    const { rerender } = renderPane(workingTree(manyFiles))
+    scrollFilesTo(COUNT * ROW - 600)
+    expect(shown('dir/0.txt')).toBe(false)
+
+    rerender(detail)
+    // A browser reports a changed position with a scroll event; jsdom does not.
+    fireEvent.scroll(fileViewport())
+    expect(fileViewport().scrollTop).toBe(top ? 0 : COUNT * ROW - 600)
+    expect(shown('dir/0.txt')).toBe(top)
   })
 
   it('select-all ticks all 10,000, and each tick holds while its row scrolls away and back', async () => {

@@ -1,5 +1,5 @@
 import { CircleCheckIcon } from 'lucide-react'
-import { useCallback, useMemo, useState } from 'react'
+import { useCallback, useLayoutEffect, useMemo, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { ScrollArea } from '@/components/ui/scroll-area'
 import { type CommitDetail, type FileChange, WORKING_TREE } from '@/lib/commit-detail'
@@ -40,6 +40,11 @@ export function CommitDetailPane({
   })
 
   const [viewport, setViewport] = useState<HTMLDivElement | null>(null)
+  // Another commit's files begin at the top, before they are drawn; the same detail shown again
+  // (the working tree after a discard) keeps its place.
+  useLayoutEffect(() => {
+    if (viewport) viewport.scrollTop = 0
+  }, [viewport, commitDetail.hash])
   const isSelected = useCallback((file: FileChange) => selectedRows.has(rowKey(file)), [selectedRows])
   const { ask } = discard
   const quickDiscard = useCallback((item: FileChange) => ask([targetOf(item)]), [ask])

@@ -8,10 +8,22 @@ import { VirtualCommitRows } from './virtual-commit-rows'
 
 const LANE_WIDTH = 14
 const MIN_GRAPH_COLUMN_PX = 48
+/** Share of the list's width the graph may take, so the other columns stay readable. */
+const MAX_GRAPH_COLUMN_SHARE = '25%'
 
 /** The graph column: half a lane to spare, and never narrower than its header. */
 export function graphColumnWidth(laneCount: number): number {
   return Math.max((laneCount + 0.5) * LANE_WIDTH, MIN_GRAPH_COLUMN_PX)
+}
+
+/**
+ * The graph column's track: its width, but never more than a quarter of the list (lanes beyond
+ * are cut at the column's edge), so many lanes cannot squeeze out the message or push the other
+ * columns past the list's edge.
+ */
+export function graphColumnTrack(laneCount: number): string {
+  const width = graphColumnWidth(laneCount)
+  return `max(${MIN_GRAPH_COLUMN_PX}px, min(${width}px, ${MAX_GRAPH_COLUMN_SHARE}))`
 }
 
 interface CommitListProps {
@@ -52,7 +64,7 @@ export function CommitList({
 
   const laneCount = graph?.maxLanes ?? 1
   const columns = [
-    graphShown && `${graphColumnWidth(laneCount)}px`,
+    graphShown && graphColumnTrack(laneCount),
     '5rem',
     'minmax(0, 1fr)',
     '8rem',

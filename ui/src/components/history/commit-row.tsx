@@ -59,7 +59,8 @@ export const CommitRow = memo(function CommitRow({
       )}
     >
       {graphShown && (
-        <div className="flex h-full items-center">
+        // Clipped, not scrollable: lanes past a capped column end at its edge.
+        <div className="flex h-full min-w-0 items-center overflow-clip">
           <CommitGraphRow graphRow={graphRow} isSelected={isSelected} />
         </div>
       )}

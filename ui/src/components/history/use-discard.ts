@@ -1,5 +1,6 @@
 import { useCallback, useState } from 'react'
 import { useTranslation } from 'react-i18next'
+import { afterPaint } from '@/lib/after-paint'
 import type { DiscardResult } from '@/lib/discard'
 import { errorMessage } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
@@ -28,6 +29,8 @@ export function useDiscard({ repoPath, setSelection, onRefreshWorkingTree }: Dis
   const confirm = useCallback(async () => {
     setDiscarding(true)
     try {
+      // "Discarding..." and the disabled buttons are on screen while the call holds the window.
+      await afterPaint()
       const result = await invoke<DiscardResult>('discard_working_tree_files', {
         targetPath: repoPath,
         targets: targets.map(wireTarget),

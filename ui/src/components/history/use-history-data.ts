@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react'
+import { afterPaint } from '@/lib/after-paint'
 import type { BranchInfo, TagInfo } from '@/lib/branch-info'
 import type { CommitInfo } from '@/lib/commit-info'
 import { errorMessage } from '@/lib/error-message'
@@ -38,6 +39,8 @@ export function useHistoryData(
     const isLatestLoad = loadGuard.current.begin()
     latest.current.loadRunning = true
     try {
+      // The cleared detail pane and the new repository's frame are drawn before the calls.
+      await afterPaint()
       const [branchList, tagList, firstPage] = await Promise.all([
         invoke<BranchInfo[]>('list_branches', { targetPath }),
         invoke<TagInfo[]>('list_tags', { targetPath }),

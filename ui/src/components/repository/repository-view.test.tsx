@@ -2,6 +2,7 @@ import { act, render, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { TooltipProvider } from '@/components/ui/tooltip'
+import { afterPaint } from '@/lib/after-paint'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { showToast } from '@/lib/show-toast'
 import { fakeBridge } from '@/test/fake-bridge'
@@ -78,6 +79,23 @@ describe('RepositoryView remote actions', () => {
       expect(screen.getByRole('button', { name })).toBeDisabled()
     await act(async () => pull.resolve(''))
     expect(screen.queryByTestId('busy-overlay')).toBeNull()
+  })
+
+  it.each(['Fetch', 'Pull', 'Push'])('%s: the overlay and the disabled buttons come before the call', async (name) => {
+    const bridge = repositoryBridge()
+    render(view(alpha))
+    await screen.findByRole('heading', { name: 'Commits (2)' })
+    let paint: () => void = () => {}
+    vi.mocked(afterPaint).mockImplementationOnce(() => new Promise((resolve) => (paint = resolve)))
+    await userEvent.click(screen.getByRole('button', { name }))
+
+    expect(screen.getByTestId('busy-overlay')).toHaveTextContent('Loading...')
+    for (const button of ['Fetch', 'Pull', 'Push'])
+      expect(screen.getByRole('button', { name: button })).toBeDisabled()
+    const command = `git_${name.toLowerCase()}`
+    expect(callsOf(bridge, command)).toBe(0)
+    await act(async () => paint())
+    expect(callsOf(bridge, command)).toBe(1)
   })
 
   it.each([

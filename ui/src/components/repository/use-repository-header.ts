@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { useTranslation } from 'react-i18next'
+import { afterPaint } from '@/lib/after-paint'
 import type { BranchInfo } from '@/lib/branch-info'
 import { errorMessage } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
@@ -36,6 +37,8 @@ export function useRepositoryHeader(repositoryPath: string) {
   const loadBranches = useCallback(async (targetPath: string) => {
     const stillWanted = branchGuard.current.begin()
     try {
+      // A newly selected repository's frame is drawn before the call holds the window.
+      await afterPaint()
       const list = await invoke<BranchInfo[]>('list_branches', { targetPath })
       if (stillWanted()) setBranches(list)
     } catch (error) {
@@ -61,6 +64,7 @@ export function useRepositoryHeader(repositoryPath: string) {
       const sameRepository = repositoryGuard.current.current()
       setBusy(true)
       try {
+        await afterPaint()
         await invoke(REMOTE_COMMANDS[action], { targetPath })
         showToast.success(t(`main.${action}_completed`))
         // After a move to another repository the outcome reloads nothing of the one now shown.

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { useTranslation } from 'react-i18next'
+import { afterPaint } from '@/lib/after-paint'
 import { errorMessage } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { showToast } from '@/lib/show-toast'
@@ -21,6 +22,7 @@ export function useWorktreeList(repoPath: string) {
     const load = ++newestLoad.current
     setLoading(true)
     try {
+      await afterPaint()
       const list = await invoke<WorktreeInfo[]>('list_worktrees', {
         repoPath: shownRepoPath.current,
       })
