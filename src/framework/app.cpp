@@ -154,6 +154,11 @@ void set_default_icon(const std::optional<RgbaImage>& icon) {
 
 }  // namespace
 
+void App::page_replaced(const std::string& label) {
+    for (auto& p : plugins_)
+        p->on_page_gone(*this, label);
+}
+
 void App::on_ready() {
     set_default_icon(context_.default_window_icon);
     loop_->web_context = webkit_web_context_new();

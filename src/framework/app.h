@@ -68,6 +68,8 @@ class App {
     void dispatch(const std::string& key, Call call);
     std::string page_scripts() const;
     void emit_window_event(Window& window, WindowEvent& event);
+    // A new page has taken the place of the one the window showed; every plugin is told.
+    void page_replaced(const std::string& label);
 
   private:
     void on_ready();

@@ -31,6 +31,9 @@ class Plugin {
     virtual bool handle(App&, Call& /*call*/) { return false; }
     // Told once when the application exits or restarts.
     virtual void on_exit(App&) {}
+    // Told when the page in the window `label` gives way to another (a reload, a
+    // navigation): what that page held is of no use to the next.
+    virtual void on_page_gone(App&, const std::string& /*label*/) {}
 };
 
 }  // namespace ostrel::framework

@@ -42,6 +42,7 @@ WebWindow::WebWindow(App& app, const WindowConfig& config, WebKitWebContext* web
     gtk_widget_set_size_request(GTK_WIDGET(view_), config.min_width, config.min_height);
     bridge.install(view_, label_);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -60,6 +61,7 @@ WebWindow::WebWindow(App& app, const WindowConfig& config, WebKitWebContext* web
 
 WebWindow::~WebWindow() {
     if (window_) {
+        g_signal_handlers_disconnect_by_data(view_, this);
         g_signal_handlers_disconnect_by_data(window_, this);
         gtk_widget_destroy(GTK_WIDGET(window_));
     }
@@ -70,6 +72,15 @@ void WebWindow::emit(WindowEventKind kind, bool* prevented) {
     app_.emit_window_event(*this, event);
     if (prevented)
         *prevented = event.close_prevented();
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent load, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    if (load != WEBKIT_LOAD_COMMITTED)
+        return;
+    if (window->page_shown_)
+        window->app_.page_replaced(window->label_);
+    window->page_shown_ = true;
 }
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -43,6 +43,7 @@ class WebWindow : public Window {
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent load, gpointer self);
     void emit(WindowEventKind kind, bool* prevented = nullptr);
 
     App& app_;
@@ -51,6 +52,7 @@ class WebWindow : public Window {
     WebKitWebView* view_ = nullptr;
     GtkWidget* column_ = nullptr;  // the menu bar over the view, once a bar is set
     GtkWidget* menu_bar_ = nullptr;
+    bool page_shown_ = false;  // a page has been committed in the view
 };
 
 }  // namespace ostrel::framework

@@ -9,9 +9,13 @@
 namespace ostrel::platform {
 
 // The user owning the local end `client` of a TCP connection to `server` on this machine,
-// read from the kernel's socket table (`table`, normally /proc/net/tcp); absent when the
-// table holds no such connection.
+// asked of the kernel for that one connection (a sock_diag query by its four ends), so the
+// cost does not grow with the machine's connections; where the kernel takes no such query,
+// read from its table as below. Absent when there is no such connection.
+std::optional<uid_t> tcp_client_owner(const sockaddr_in& client, const sockaddr_in& server);
+
+// The same read from the kernel's socket table `table` (normally /proc/net/tcp), every line.
 std::optional<uid_t> tcp_client_owner(const sockaddr_in& client, const sockaddr_in& server,
-                                      const std::string& table = "/proc/net/tcp");
+                                      const std::string& table);
 
 }  // namespace ostrel::platform

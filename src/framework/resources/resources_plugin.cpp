@@ -25,6 +25,8 @@ class ResourcesPlugin : public Plugin {
         return true;
     }
 
+    void on_page_gone(App&, const std::string&) override { table.page_gone(); }
+
     ResourceTable table;
 };
 

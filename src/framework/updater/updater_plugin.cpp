@@ -109,13 +109,16 @@ class UpdaterPlugin : public Plugin {
         if (!client_ || !table)
             return call.respond(false, "the update client is not running");
         const std::string current = app.context().package.version.to_string();
-        client_->check([table, current, respond = call.respond](auto answer) {
+        const ResourceTable::Page page = table->page();
+        client_->check([table, page, current, respond = call.respond](auto answer) {
             if (!answer)
                 return respond(false, answer.error());
             if (!*answer)
                 return respond(true, nullptr);
             auto offer = std::make_shared<UpdateOffer>(std::move(**answer));
-            const ResourceId rid = table->add(offer);
+            const ResourceId rid = table->add_for(page, offer);
+            if (rid == 0)
+                return respond(false, "the page that asked for the update has gone");
             respond(true, offer_record(rid, current, offer->release));
         });
     }
