@@ -53,8 +53,9 @@ const ACTIONS = String.raw`
       await until("page " + page, () => commitCount() > before);
     }
     viewport().scrollTop = 0;
-    await sleep(50);
-    const row = document.querySelector('[role="list"] [data-index="1"]');
+    const secondRow = () => document.querySelector('[role="list"] [data-index="1"]');
+    await until("the top rows", secondRow);
+    const row = secondRow();
     const message = row.querySelector("span.truncate").textContent;
     press(row);
     await until("commit detail", () => all("h3").some((h) => h.textContent === message));
