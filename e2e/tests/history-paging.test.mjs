@@ -12,8 +12,8 @@ const HOLD_SECONDS = 4;
 const LOAD_MORE = "Load more commits";
 
 // Clicks `target`, waits in the page until `settled` holds (the header names `repository`, or
-// `toast` is shown and the busy overlay gone), gives the load that starts a moment to be asked,
-// then presses "Load more commits". All of it runs in the page, as the program's main thread
+// `toast` is shown and the busy overlay gone), gives the load that starts time to be asked (it
+// first lets the window draw the cleared view), then presses "Load more commits". All of it runs in the page, as the program's main thread
 // waits on the held git. Answers what the list showed at the press.
 const clickThenLoadMore = (driver, target, settled) =>
   driver.executeAsyncScript(
@@ -24,16 +24,17 @@ const clickThenLoadMore = (driver, target, settled) =>
          : document.body.textContent.includes(settled.toast) &&
            !document.querySelector('[data-testid="busy-overlay"]');
      target.click();
+     const afterDrawn = (then) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then, 400)));
      const press = () => {
        if (!isSettled()) return setTimeout(press, 5);
-       setTimeout(() => {
+       afterDrawn(() => {
          const shown = {
            title: [...document.querySelectorAll("h2")].find((h) => h.textContent.startsWith("Commits")).textContent,
            top: document.querySelector('[data-index="0"] span.truncate')?.textContent ?? null,
          };
          [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(LOAD_MORE)}).click();
          done(shown);
-       }, 50);
+       });
      };
      press();`,
     target,

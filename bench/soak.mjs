@@ -1,0 +1,129 @@
+// Long use of the real program, driven through its automation endpoint: one cycle of ordinary
+// actions (switch repositories, page through the history, open a commit and the uncommitted
+// changes, hide and show the graph, open and close a dialog, flip the theme and the language,
+// visit the worktrees) repeated, with the PSS of the program and of its web process (each
+// process's own /proc/<pid>/smaps_rollup, found by pid) printed after every cycle, then the
+// growth per cycle from the third on. Run through bench/soak (it provides the display and bus).
+import { readFileSync } from "node:fs";
+import { startDriven, stop } from "../e2e/support/app.mjs";
+import { makeHistoryWorld } from "../e2e/support/history-world.mjs";
+import { webProcessOf } from "./web-process.mjs";
+
+const CYCLES = Number(process.argv[2] ?? 20);
+const PAGES = 3;
+
+const pssKiB = (pid) => Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]);
+const mib = (kib) => (kib / 1024).toFixed(1);
+
+// Runs `steps` in the page: each step is [action, condition]; the action runs once its
+// condition-free predecessor is done, and the next step waits until the condition holds.
+const ACTIONS = String.raw`
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const until = async (what, test, ms = 30000) => {
+    const end = performance.now() + ms;
+    while (!test()) {
+      if (performance.now() > end) throw new Error("timed out: " + what);
+      await sleep(20);
+    }
+  };
+  const all = (selector) => [...document.querySelectorAll(selector)];
+  const buttonText = (text) => all("button").find((b) => b.textContent.trim() === text);
+  const press = (element) => {
+    const at = { bubbles: true, cancelable: true, button: 0, pointerType: "mouse", isPrimary: true };
+    element.dispatchEvent(new PointerEvent("pointerdown", at));
+    element.dispatchEvent(new MouseEvent("mousedown", at));
+    element.dispatchEvent(new PointerEvent("pointerup", at));
+    element.dispatchEvent(new MouseEvent("mouseup", at));
+    element.click();
+  };
+  const heading = () => document.querySelector("h1")?.textContent;
+  const commitCount = () => Number(/\((\d+)\)/.exec(all("h2").map((h) => h.textContent).join(" "))?.[1] ?? -1);
+  const viewport = () => document.querySelector('[role="list"]')?.closest('[data-slot="scroll-area-viewport"]');
+  // Waits for the repository's first page: its own count, not the one left from before.
+  async function openRepository(name, firstPage) {
+    press(buttonText(name));
+    await until("repository " + name, () => heading() === name && commitCount() === firstPage);
+  }
+  async function cycle(pages) {
+    await openRepository("alpha", 1);
+    await openRepository("gamma", 100);
+    for (let page = 1; page <= pages; page++) {
+      const before = commitCount();
+      viewport().scrollTop = viewport().scrollHeight;
+      await until("page " + page, () => commitCount() > before);
+    }
+    viewport().scrollTop = 0;
+    const secondRow = () => document.querySelector('[role="list"] [data-index="1"]');
+    await until("the top rows", secondRow);
+    const row = secondRow();
+    const message = row.querySelector("span.truncate").textContent;
+    press(row);
+    await until("commit detail", () => all("h3").some((h) => h.textContent === message));
+    press(buttonText("Uncommitted Changes"));
+    await until("working tree", () => all("h3").some((h) => h.textContent === "Uncommitted Changes"));
+    const graph = document.querySelector('[title="Toggle Graph"]');
+    press(graph);
+    await until("graph hidden", () => graph.textContent.includes("OFF"));
+    press(graph);
+    await until("graph shown", () => graph.textContent.includes("ON"));
+    press(all('[data-slot="tabs-trigger"]').find((t) => t.textContent === "Branches"));
+    press(all("button").find((b) => b.textContent.trim() === "Create" && b.closest('[data-slot="tabs-content"]')));
+    await until("create dialog", () => document.querySelector('[role="dialog"]'));
+    document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    await until("dialog closed", () => !document.querySelector('[role="dialog"]'));
+    for (let flip = 0; flip < 2; flip++) {
+      const stored = () => localStorage.getItem("vite-ui-theme");
+      const theme = stored();
+      press(all("button").find((b) => b.textContent.trim() === "Toggle theme"));
+      await until("theme", () => stored() !== theme);
+    }
+    for (const language of ["日本語", "English"]) {
+      press(document.querySelector("button:has(> svg.lucide-languages)"));
+      await until("language menu", () => all('[role="menuitem"]').length > 0);
+      press(all('[role="menuitem"]').find((m) => m.textContent.startsWith(language)));
+      await until("menu closed", () => all('[role="menuitem"]').length === 0);
+    }
+    press(document.querySelector('[aria-label="Worktrees"]') ?? document.querySelector('[aria-label="ワークツリー"]'));
+    await until("worktrees", () => !document.querySelector('[role="list"]'));
+    press(document.querySelector('[aria-label="Branches"]'));
+    await until("history", () => commitCount() > 0 && document.querySelector('[role="list"]'));
+  }
+`;
+
+const world = makeHistoryWorld({ commits: 1000 });
+const app = await startDriven(world);
+const { driver, child } = app;
+try {
+  await driver.manage().setTimeouts({ script: 600000 });
+  await driver.wait(() => driver.executeScript(
+    `return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "gamma")`), 60000);
+  const web = webProcessOf(child.pid);
+  console.log(`${CYCLES} cycles; PSS in MiB of the program (pid ${child.pid}) and its web process (pid ${web})`);
+  console.log("cycle  program  web  total  growth");
+  const totals = [];
+  for (let cycle = 1; cycle <= CYCLES; cycle++) {
+    await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       ${ACTIONS}
+       cycle(${PAGES}).then(() => done(null), (e) => done(String(e)));`,
+    ).then((failure) => {
+      if (failure) throw new Error(`cycle ${cycle}: ${failure}`);
+    });
+    await new Promise((r) => setTimeout(r, 1000));
+    const [own, page] = [pssKiB(child.pid), pssKiB(web)];
+    const total = own + page;
+    const growth = totals.length ? `${(((total / totals.at(-1)) - 1) * 100).toFixed(1)} %` : "-";
+    totals.push(total);
+    console.log(`${String(cycle).padStart(5)}  ${mib(own).padStart(7)}  ${mib(page).padStart(5)}  ${mib(total).padStart(5)}  ${growth}`);
+  }
+  if (totals.length >= 4) {
+    const later = totals.slice(2);
+    const perCycle = later.slice(1).map((t, i) => t / later[i] - 1);
+    const overall = (later.at(-1) / later[0]) ** (1 / Math.max(1, later.length - 1)) - 1;
+    console.log(`from cycle 3: largest growth in one cycle ${(Math.max(...perCycle) * 100).toFixed(2)} %, ` +
+      `mean ${(overall * 100).toFixed(2)} % a cycle (${mib(later[0])} -> ${mib(later.at(-1))} MiB)`);
+  }
+} finally {
+  await driver.quit().catch(() => {});
+  await stop(child);
+}
