@@ -1,9 +1,18 @@
+import { boundedOutput } from './bounded-output'
+
 function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null
 }
 
-/** Turns any rejection value into one line of text; never throws. */
+/**
+ * Turns any rejection value into one text, bounded as shown output is (a hook's or git's
+ * output can be megabytes); never throws.
+ */
 export function errorMessage(error: unknown): string {
+  return boundedOutput(fullErrorMessage(error))
+}
+
+function fullErrorMessage(error: unknown): string {
   if (error instanceof Error) return error.message
   if (isRecord(error)) {
     if (typeof error.message === 'string') return error.message

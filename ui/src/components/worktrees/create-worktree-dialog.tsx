@@ -45,7 +45,7 @@ export function CreateWorktreeDialog({
       const created = await invoke('create_worktree', { ...request.args })
       const warning = creationWarning(created)
       if (warning === undefined) showToast.success(t('worktree.created_success'))
-      else showToast.warning(t('worktree.created_with_warning', { warning }))
+      else showToast.warning(t('worktree.created_with_warning', { error: warning }))
       setFields(emptyFields)
       onOpenChange(false)
       onCreated()
