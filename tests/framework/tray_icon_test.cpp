@@ -374,7 +374,7 @@ TEST(TrayIconTest, MenusSetInABurstAreFreedAsTheyAreReplaced) {
         return info.arena + info.hblkhd;
     };
     const std::size_t before = heap();
-    for (int round = 0; round < 300; ++round)
+    for (int round = 0; round <= 300; ++round)
         ASSERT_FALSE(icon->set_menu(menus[round % menus.size()]));
     EXPECT_LT(heap() - before, std::size_t{64} << 20);  // 300 kept menus would be 300 MB
 
@@ -391,7 +391,7 @@ TEST(TrayIconTest, MenusSetInABurstAreFreedAsTheyAreReplaced) {
         g_variant_unref(layout);
         return printed;
     };
-    // The last one given (999 % 3 == 0) is what the panel reads.
+    // The last one given (300 % 3 == 0) is what the panel reads.
     EXPECT_TRUE(spin_until([&] {
         const std::string layout = layout_text();
         return layout.find("'Quit'") != std::string::npos &&
