@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "framework/tray_menu.h"
+#include "platform/session_bus.h"
 
 namespace ostrel::framework {
 
@@ -108,9 +109,11 @@ class StatusNotifierItem final : public TrayIcon {
         watch_id_ = g_bus_watch_name_on_connection(
             bus_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, &on_watcher_appeared,
             &on_watcher_vanished, this, nullptr);
+        closed_id_ = g_signal_connect(bus_, "closed", G_CALLBACK(&on_bus_closed), this);
     }
 
     ~StatusNotifierItem() override {
+        g_signal_handler_disconnect(bus_, closed_id_);
         g_cancellable_cancel(cancellable_);
         g_object_unref(cancellable_);
         g_bus_unwatch_name(watch_id_);
@@ -125,7 +128,7 @@ class StatusNotifierItem final : public TrayIcon {
 
     const std::string& id() const override { return id_; }
     const std::string& bus_name() const override { return bus_name_; }
-    bool host_present() const override { return registered_ && host_registered_; }
+    bool host_present() const override { return registered_ && host_registered_ && !bus_lost_; }
 
     void set_image(std::optional<RgbaImage> image) override {
         settings_.image = image && image->well_formed() ? std::move(image) : std::nullopt;
@@ -144,9 +147,15 @@ class StatusNotifierItem final : public TrayIcon {
         settings_.visible = visible;
         signal("NewStatus", g_variant_new("(s)", status()));
     }
-    void set_menu(const std::vector<TrayMenuItem>& items) override {
+    std::optional<std::string> set_menu(const std::vector<TrayMenuItem>& items) override {
+        if (auto refusal = tray_menu_refusal(items))
+            return refusal;
+        // The same menu again costs nothing: rebuilding it would churn every label's bytes.
+        if (items == settings_.menu)
+            return std::nullopt;
         settings_.menu = items;
         menu_.set_items(items);
+        return std::nullopt;
     }
 
   private:
@@ -235,6 +244,15 @@ class StatusNotifierItem final : public TrayIcon {
         item->host_registered_ = false;
     }
 
+    // The bus dropped us (it went away, or refused something we sent): the panel no longer
+    // shows the item, so a close must minimize from now on rather than hide for good.
+    static void on_bus_closed(GDBusConnection*, gboolean, GError* error, gpointer self) {
+        auto* item = static_cast<StatusNotifierItem*>(self);
+        item->bus_lost_ = true;
+        g_message("tray icon %s: the session bus connection was lost (%s); going on without it",
+                  item->id_.c_str(), error ? error->message : "closed");
+    }
+
     static void on_registered(GObject* bus, GAsyncResult* result, gpointer self) {
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
         if (reply != nullptr) {
@@ -283,6 +301,8 @@ class StatusNotifierItem final : public TrayIcon {
     unsigned name_id_ = 0;
     unsigned host_signal_id_ = 0;
     unsigned watch_id_ = 0;
+    gulong closed_id_ = 0;
+    bool bus_lost_ = false;
     bool registered_ = false;
     bool host_registered_ = false;
 };
@@ -290,8 +310,12 @@ class StatusNotifierItem final : public TrayIcon {
 }  // namespace
 
 std::unique_ptr<TrayIcon> TrayIcon::create(TrayIconSettings settings, std::string& error) {
+    if (auto refusal = tray_menu_refusal(settings.menu)) {
+        error = *refusal;
+        return nullptr;
+    }
     GError* bus_error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
+    GDBusConnection* bus = platform::session_bus(&bus_error);
     if (bus == nullptr) {
         error = std::string("cannot reach the session bus: ") + bus_error->message;
         g_error_free(bus_error);

@@ -8,21 +8,9 @@
 
 #include "framework/rgba_image.h"
 #include "framework/tray_event.h"
+#include "framework/tray_menu_item.h"
 
 namespace ostrel::framework {
-
-struct TrayMenuItem {
-    TrayMenuItem() = default;
-    TrayMenuItem(std::string item_id, std::string item_text)
-        : id(std::move(item_id)), text(std::move(item_text)) {}
-
-    std::string id;
-    std::string text;
-    bool enabled = true;
-    std::optional<bool> checked;  // a check item when set
-    bool separator = false;
-    std::vector<TrayMenuItem> children;  // a submenu when not empty
-};
 
 struct TrayIconSettings {
     std::optional<RgbaImage> image;
@@ -41,8 +29,9 @@ struct TrayIconSettings {
 // and registers by bus name; the others have paths of their own and register by path.
 class TrayIcon {
   public:
-    // The registered icon, or the error text when the session bus cannot be reached. An
-    // image that is not well formed is left out.
+    // The registered icon, or the error text when the session bus cannot be reached or the
+    // menu is more than the bus carries (tray_menu_refusal). An image that is not well formed
+    // is left out.
     static std::unique_ptr<TrayIcon> create(TrayIconSettings settings, std::string& error);
 
     virtual ~TrayIcon() = default;
@@ -51,7 +40,8 @@ class TrayIcon {
     virtual const std::string& id() const = 0;
     // The name the item holds on the session bus.
     virtual const std::string& bus_name() const = 0;
-    // Whether a watcher took our registration and reports a host that shows items.
+    // Whether a watcher took our registration and reports a host that shows items; false
+    // for good once the bus dropped the connection (the icon is then gone from the panel).
     virtual bool host_present() const = 0;
 
     // Changes shown by the host at once (the item signals them on the bus).
@@ -59,7 +49,9 @@ class TrayIcon {
     virtual void set_tooltip(const std::string& tooltip) = 0;
     virtual void set_title(const std::string& title) = 0;
     virtual void set_visible(bool visible) = 0;
-    virtual void set_menu(const std::vector<TrayMenuItem>& items) = 0;
+    // The refusal, and nothing changed, when the menu is more than the bus carries.
+    [[nodiscard]] virtual std::optional<std::string> set_menu(
+        const std::vector<TrayMenuItem>& items) = 0;
 };
 
 }  // namespace ostrel::framework

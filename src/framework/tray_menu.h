@@ -7,6 +7,7 @@
 #include "framework/tray_icon.h"
 
 typedef struct _DbusmenuServer DbusmenuServer;
+typedef struct _DbusmenuMenuitem DbusmenuMenuitem;
 
 namespace ostrel::framework {
 
@@ -17,13 +18,15 @@ class TrayMenu {
     TrayMenu(const std::string& object_path, const std::vector<TrayMenuItem>& items,
              std::function<void(const std::string& item_id)> on_chosen);
     ~TrayMenu();
-    // The host is told of the new items and asks for them again.
+    // The host is told of the new items and asks for them again. The items replaced are freed
+    // at once, not left to the main loop's idle time, which a burst of calls never reaches.
     void set_items(const std::vector<TrayMenuItem>& items);
     TrayMenu(const TrayMenu&) = delete;
     TrayMenu& operator=(const TrayMenu&) = delete;
 
   private:
     DbusmenuServer* server_;
+    DbusmenuMenuitem* root_;  // the server's for good: its children are what changes
     std::function<void(const std::string& item_id)> on_chosen_;
 };
 

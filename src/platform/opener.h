@@ -13,8 +13,9 @@ namespace ostrel::platform {
 std::optional<std::string> open_folder(const std::string& path);
 
 // Shows the item selected in its folder: the session's org.freedesktop.FileManager1 service
-// (ShowItems), else the item's folder through open_folder. The path is made absolute first;
-// an empty path or one that does not exist fails.
+// (ShowItems, asked without waiting for its answer: should it fail or not answer in time, the
+// folder opens then, and the log says so), else the item's folder through open_folder. The path is
+// made absolute first; an empty path or one that does not exist fails.
 std::optional<std::string> reveal_item(const std::string& path);
 
 }  // namespace ostrel::platform

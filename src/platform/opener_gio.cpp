@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <gio/gio.h>
 
+#include "platform/session_bus.h"
 #include "platform/spawn.h"
 
 namespace fs = std::filesystem;
@@ -58,27 +60,91 @@ std::optional<std::string> existing_item(const std::string& path, Item& item) {
     return std::nullopt;
 }
 
-// Asks the session's file manager to select the item; false when no such service answers.
-bool show_items_over_dbus(const std::string& uri) {
+constexpr const char* kFileManager = "org.freedesktop.FileManager1";
+// How long the bus daemon may take to say whether a file manager is there; it answers at once.
+constexpr int kBusQueryMs = 2000;
+// How long a file manager may take to show the item before its folder opens instead: long
+// enough for one that the bus starts first.
+constexpr int kShowItemsMs = 10000;
+
+// Asks the bus daemon (never the file manager itself) something about the file manager's name.
+bool bus_daemon_says(GDBusConnection* bus, const char* method, GVariant* parameters,
+                     const std::function<bool(GVariant*)>& read) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+        parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, kBusQueryMs, nullptr, nullptr);
+    if (!reply)
+        return false;
+    const bool said = read(reply);
+    g_variant_unref(reply);
+    return said;
+}
+
+// Whether a file manager runs on the bus or can be started by it.
+bool file_manager_present(GDBusConnection* bus) {
+    const auto owned = [](GVariant* reply) {
+        gboolean has = FALSE;
+        g_variant_get(reply, "(b)", &has);
+        return has != FALSE;
+    };
+    const auto activatable = [](GVariant* reply) {
+        GVariantIter* names = nullptr;
+        g_variant_get(reply, "(as)", &names);
+        const gchar* name = nullptr;
+        bool found = false;
+        while (!found && g_variant_iter_next(names, "&s", &name))
+            found = g_strcmp0(name, kFileManager) == 0;
+        g_variant_iter_free(names);
+        return found;
+    };
+    return bus_daemon_says(bus, "NameHasOwner", g_variant_new("(s)", kFileManager), owned) ||
+           bus_daemon_says(bus, "ListActivatableNames", nullptr, activatable);
+}
+
+// What a ShowItems answer needs: the item's folder, opened when the file manager fails.
+struct PendingShow {
+    std::string uri;
+    std::string folder;
+};
+
+void on_show_items_answer(GObject* bus, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingShow> pending(static_cast<PendingShow*>(data));
     GError* raw = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw);
+    ErrorPtr error(raw);
+    if (reply) {
+        g_variant_unref(reply);
+        return;
+    }
+    const auto fallback = open_folder(pending->folder);
+    g_message("the file manager did not show %s (%s); %s %s", pending->uri.c_str(), error->message,
+              fallback ? "could not open its folder either:" : "opened its folder",
+              fallback ? fallback->c_str() : pending->folder.c_str());
+}
+
+// Asks the session's file manager to select the item without waiting for its answer (a busy
+// or hung one must not hold the caller); false when there is no file manager on the bus.
+// Should it fail or not answer in time, the folder opens then.
+bool show_items_over_dbus(const Item& item) {
+    GError* raw = nullptr;
+    GDBusConnection* bus = session_bus(&raw);
     ErrorPtr bus_error(raw);
     if (!bus)
         return false;
-    GVariantBuilder uris;
-    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
-    g_variant_builder_add(&uris, "s", uri.c_str());
-    raw = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
-    ErrorPtr call_error(raw);
+    const bool present = file_manager_present(bus);
+    if (present) {
+        GVariantBuilder uris;
+        g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+        g_variant_builder_add(&uris, "s", item.uri.c_str());
+        g_dbus_connection_call(bus, kFileManager, "/org/freedesktop/FileManager1", kFileManager,
+                               "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
+                               G_DBUS_CALL_FLAGS_NONE, kShowItemsMs, nullptr, &on_show_items_answer,
+                               new PendingShow{item.uri, fs::path(item.path).parent_path()});
+        // On its way before the caller goes on: a tool may exit right after.
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
     g_object_unref(bus);
-    if (!reply)
-        return false;
-    g_variant_unref(reply);
-    return true;
+    return present;
 }
 
 }  // namespace
@@ -99,7 +165,7 @@ std::optional<std::string> reveal_item(const std::string& path) {
     Item item;
     if (auto failure = existing_item(path, item))
         return failure;
-    if (show_items_over_dbus(item.uri))
+    if (show_items_over_dbus(item))
         return std::nullopt;
     return open_folder(fs::path(item.path).parent_path().string());
 }

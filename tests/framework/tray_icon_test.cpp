@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <functional>
@@ -272,6 +273,153 @@ TEST(TrayIconTest, LeavesTheBusWhenDestroyed) {
     ASSERT_TRUE(spin_until([&] { return panel.has_owner(item); }));
     icon.reset();
     EXPECT_TRUE(spin_until([&] { return !panel.has_owner(item); }));
+}
+
+// Items nested `depth` submenus deep, a leaf at the bottom.
+std::vector<TrayMenuItem> nested(std::size_t depth) {
+    std::vector<TrayMenuItem> items{{"leaf", "Leaf"}};
+    for (std::size_t level = depth; level > 0; --level) {
+        TrayMenuItem submenu("sub" + std::to_string(level), "Level " + std::to_string(level));
+        submenu.children = std::move(items);
+        items = {std::move(submenu)};
+    }
+    return items;
+}
+
+// How many submenus deep the layout the panel reads goes, or -1 when it cannot be read.
+int layout_depth(Panel& panel, const std::string& item) {
+    GVariant* layout = panel.call(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                                  g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    if (layout == nullptr)
+        return -1;
+    GVariant* node = g_variant_get_child_value(layout, 1);  // the root, (ia{sv}av)
+    g_variant_unref(layout);
+    int depth = 0;
+    for (;;) {
+        GVariant* children = g_variant_get_child_value(node, 2);
+        g_variant_unref(node);
+        const bool leaf = g_variant_n_children(children) == 0;
+        if (!leaf) {
+            GVariant* boxed = g_variant_get_child_value(children, 0);
+            node = g_variant_get_variant(boxed);
+            g_variant_unref(boxed);
+        }
+        g_variant_unref(children);
+        if (leaf)
+            break;
+        ++depth;
+    }
+    return depth - 1;  // the root and the leaf are no submenus
+}
+
+// A menu the bus cannot carry is refused where it is given, so the panel never asks for a
+// layout that would make the bus drop the process's connection.
+TEST(TrayIconTest, AMenuTheBusCannotCarryIsRefusedWhereItIsGiven) {
+    Panel panel;
+    Recorded recorded;
+    auto icon = make_icon(recorded, std::nullopt);
+    const std::string item = icon->bus_name();
+    ASSERT_TRUE(spin_until([&] { return layout_depth(panel, item) == 0; }));
+
+    std::vector<TrayMenuItem> long_labels;
+    for (int i = 0; i < 24; ++i)
+        long_labels.emplace_back("big" + std::to_string(i), std::string(4 << 20, 'x'));
+    const struct {
+        const char* name;
+        std::vector<TrayMenuItem> menu;
+        const char* refusal;  // nullptr: taken, and read by the panel
+    } cases[] = {
+        {"19 nested submenus", nested(19), nullptr},
+        {"20 nested submenus", nested(20), "at most 19 deep"},
+        {"40 nested submenus", nested(40), "at most 19 deep"},
+        {"24 labels of 4 MiB", long_labels, "at most 32 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = layout_depth(panel, item);
+        const auto refused = icon->set_menu(c.menu);
+        TrayIconSettings settings;
+        settings.menu = c.menu;
+        std::string error;
+        const bool created = TrayIcon::create(std::move(settings), error) != nullptr;
+        if (c.refusal) {
+            ASSERT_TRUE(refused.has_value());
+            EXPECT_NE(refused->find(c.refusal), std::string::npos) << *refused;
+            EXPECT_FALSE(created);
+            EXPECT_EQ(error, *refused);
+            EXPECT_EQ(layout_depth(panel, item), before);  // the menu before stays
+        } else {
+            EXPECT_FALSE(refused) << *refused;
+            EXPECT_TRUE(created) << error;
+            EXPECT_TRUE(spin_until([&] { return layout_depth(panel, item) == 19; }));
+        }
+        EXPECT_TRUE(panel.has_owner(item));
+    }
+}
+
+// A burst of new menus holding a long label, with no idle time between them (as page calls
+// come), keeps one menu's worth: each one replaced is freed as it goes.
+TEST(TrayIconTest, MenusSetInABurstAreFreedAsTheyAreReplaced) {
+    Panel panel;
+    Recorded recorded;
+    auto icon = make_icon(recorded, std::nullopt);
+    const std::string label(1 << 20, 'x');
+    const std::vector<std::vector<TrayMenuItem>> menus = {
+        {{"big", label}, {"quit", "Quit"}},    // a change of shape: a new menu
+        {{"big", label}},                      // back again
+        {{"big", std::string(1 << 20, 'y')}},  // the same shape, another label
+    };
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.arena + info.hblkhd;
+    };
+    const std::size_t before = heap();
+    for (int round = 0; round <= 300; ++round)
+        ASSERT_FALSE(icon->set_menu(menus[round % menus.size()]));
+    EXPECT_LT(heap() - before, std::size_t{64} << 20);  // 300 kept menus would be 300 MB
+
+    const std::string item = icon->bus_name();
+    const auto layout_text = [&] {
+        GVariant* layout =
+            panel.call(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                       g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        if (!layout)
+            return std::string();
+        gchar* text = g_variant_print(layout, FALSE);
+        const std::string printed = text;
+        g_free(text);
+        g_variant_unref(layout);
+        return printed;
+    };
+    // The last one given (300 % 3 == 0) is what the panel reads.
+    EXPECT_TRUE(spin_until([&] {
+        const std::string layout = layout_text();
+        return layout.find("'Quit'") != std::string::npos &&
+               layout.find("xxxxxxxx") != std::string::npos;
+    }));
+}
+
+// Last in this file: it leaves the process's shared connection closed.
+TEST(TrayIconTest, ABusThatDropsTheConnectionLeavesTheProcessRunningWithoutTheTray) {
+    Panel panel;
+    Recorded recorded;
+    auto icon = make_icon(recorded, std::nullopt);
+    FakeTrayHost host(panel.bus(), /*with_host=*/true);
+    ASSERT_TRUE(spin_until([&] { return icon->host_present(); }));
+
+    // Something the bus refuses from us (containers nested past D-Bus's 64) makes it drop us.
+    GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GVariant* deep = g_variant_new_int32(0);
+    for (int level = 0; level < 70; ++level)
+        deep = g_variant_new_variant(deep);
+    g_dbus_connection_emit_signal(shared, nullptr, "/probe", "org.example.Probe", "Deep",
+                                  g_variant_new_tuple(&deep, 1), nullptr);
+    EXPECT_TRUE(spin_until([&] { return g_dbus_connection_is_closed(shared) != FALSE; }));
+    EXPECT_TRUE(spin_until([&] { return !panel.has_owner(icon->bus_name()); }));
+    EXPECT_FALSE(icon->host_present());  // a close now minimizes: the window stays reachable
+    EXPECT_FALSE(icon->set_menu(nested(2)));
+    icon.reset();
+    g_object_unref(shared);
 }
 
 }  // namespace

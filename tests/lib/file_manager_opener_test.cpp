@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/spawn.h"
+#include "support/file_manager_interface.h"
 #include "support/launch_fakes.h"
 
 namespace fs = std::filesystem;
@@ -52,20 +54,12 @@ class PrivateBus {
     int pid_ = 0;
 };
 
-constexpr const char* kInterface = R"(<node>
-  <interface name="org.freedesktop.FileManager1">
-    <method name="ShowItems">
-      <arg type="as" name="URIs" direction="in"/>
-      <arg type="s" name="StartupId" direction="in"/>
-    </method>
-  </interface>
-</node>)";
-
 // org.freedesktop.FileManager1 on the bus, recording the items it is asked to show; it
-// serves calls on a thread of its own while the test waits for ostrel-invoke.
+// serves calls on a thread of its own while the test waits for ostrel-invoke. One that does
+// not `answer` takes each call and never replies, as a hung file manager does.
 class FakeFileManager {
   public:
-    explicit FakeFileManager(const std::string& address) {
+    explicit FakeFileManager(const std::string& address, bool answer = true) : answer_(answer) {
         thread_ = std::thread([this, address] { serve(address); });
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [this] { return state_ != State::Starting; });
@@ -74,11 +68,20 @@ class FakeFileManager {
         if (loop_)
             g_main_loop_quit(loop_);
         thread_.join();
+        for (GDBusMethodInvocation* invocation : unanswered_)
+            g_object_unref(invocation);
     }
     bool serving() const { return state_ == State::Serving; }
     std::vector<std::string> shown() {
         std::lock_guard lock(mutex_);
         return shown_;
+    }
+    // What was shown once a request came: the opener does not wait for the file manager.
+    std::vector<std::string> shown_eventually() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shown().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return shown();
     }
 
   private:
@@ -92,7 +95,8 @@ class FakeFileManager {
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, nullptr);
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+        GDBusNodeInfo* node =
+            g_dbus_node_info_new_for_xml(ostrel::testing::kFileManagerInterface, nullptr);
         static const GDBusInterfaceVTable vtable{&FakeFileManager::on_call, nullptr, nullptr, {}};
         const bool registered =
             bus && g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1",
@@ -135,7 +139,10 @@ class FakeFileManager {
         while (g_variant_iter_next(uris, "&s", &uri))
             manager->shown_.push_back(std::string(method) + " " + uri);
         g_variant_iter_free(uris);
-        g_dbus_method_invocation_return_value(invocation, nullptr);
+        if (manager->answer_)
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+        else
+            manager->unanswered_.push_back(G_DBUS_METHOD_INVOCATION(g_object_ref(invocation)));
     }
 
     std::thread thread_;
@@ -143,6 +150,8 @@ class FakeFileManager {
     std::condition_variable ready_;
     State state_ = State::Starting;
     GMainLoop* loop_ = nullptr;
+    bool answer_;
+    std::vector<GDBusMethodInvocation*> unanswered_;
     std::vector<std::string> shown_;
 };
 
@@ -222,6 +231,28 @@ TEST(FileManagerOpenerTest, AFileIsShownSelectedThroughFileManager1) {
 
     auto revealed = desktop.open(file, bus.address());
     EXPECT_EQ(revealed.stdout_bytes, "null\n") << revealed.stderr_bytes;
-    EXPECT_EQ(file_manager.shown(), std::vector<std::string>{"ShowItems " + file_uri(file)});
+    EXPECT_EQ(file_manager.shown_eventually(),
+              std::vector<std::string>{"ShowItems " + file_uri(file)});
     EXPECT_TRUE(desktop.fakes().wait_for(0).empty());
+}
+
+// Asking the file manager holds nothing: one that never answers ShowItems gets the request,
+// and the command replies at once (it used to wait out D-Bus's 25 s).
+TEST(FileManagerOpenerTest, AFileManagerThatNeverAnswersDoesNotHoldTheCommand) {
+    TempDir scratch;
+    HeadlessDesktop desktop(scratch);
+    const fs::path file = scratch.path() / "dir" / "hung.txt";
+    write_file(file, "a");
+    PrivateBus bus(scratch);
+    FakeFileManager file_manager(bus.address(), /*answer=*/false);
+    ASSERT_TRUE(file_manager.serving());
+
+    const auto start = std::chrono::steady_clock::now();
+    auto revealed = desktop.open(file, bus.address());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(revealed.stdout_bytes, "null\n") << revealed.stderr_bytes;
+    // Far under the 25 s the call used to wait, far over a start of the tool.
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(file_manager.shown_eventually(),
+              std::vector<std::string>{"ShowItems " + file_uri(file)});
 }

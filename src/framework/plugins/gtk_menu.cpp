@@ -2,6 +2,7 @@
 
 #include "framework/app.h"
 #include "framework/plugins/event_plugin.h"
+#include "framework/plugins/menu_icons.h"
 #include "framework/web_window.h"
 
 namespace ostrel::framework {
@@ -49,16 +50,6 @@ void on_activate(GtkMenuItem* item, gpointer data) {
         return;
     }
     emit_to_page(*activation->app, "ostrel://menu", nlohmann::ordered_json{{"id", node->id}});
-}
-
-GdkPixbuf* icon_pixbuf(const RgbaImage& image) {
-    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                  image.height, image.width * 4);
-    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, 16, 16, GDK_INTERP_BILINEAR);
-    g_object_unref(pixbuf);
-    g_bytes_unref(bytes);
-    return scaled;
 }
 
 // Where an item's parts are kept, for show_item_state.
@@ -150,7 +141,7 @@ void show_item_state(GtkWidget* item, const MenuNode& node) {
     if (auto* icon = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(item), kIconKey))) {
         const bool shown = node.icon && node.icon->well_formed();
         if (shown) {
-            GdkPixbuf* pixbuf = icon_pixbuf(*node.icon);
+            GdkPixbuf* pixbuf = menu_icons().pixbuf(node.icon);
             gtk_image_set_from_pixbuf(GTK_IMAGE(icon), pixbuf);
             g_object_unref(pixbuf);
         }

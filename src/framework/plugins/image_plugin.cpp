@@ -73,10 +73,10 @@ class ImagePlugin final : public CommandPlugin {
             return added(app, image_from_png_file(path));
         });
         command("rgba", [](App& app, const Call&, const PluginArgs& args) {
-            return Json(image_of(app, args)->image.rgba);
+            return Json(image_of(app, args)->image->rgba);
         });
         command("size", [](App& app, const Call&, const PluginArgs& args) {
-            const RgbaImage& image = image_of(app, args)->image;
+            const RgbaImage& image = *image_of(app, args)->image;
             return Json{{"width", image.width}, {"height", image.height}};
         });
     }
@@ -84,10 +84,10 @@ class ImagePlugin final : public CommandPlugin {
 
 }  // namespace
 
-std::optional<RgbaImage> image_arg(App& app, const PluginArgs& args, std::string_view key) {
+std::shared_ptr<const RgbaImage> image_arg(App& app, const PluginArgs& args, std::string_view key) {
     const nlohmann::json* value = args.find(key);
     if (!value)
-        return std::nullopt;
+        return nullptr;
     const auto rid = rid_of(*value);
     if (!rid)
         throw args.invalid(key, "expected the resource id of an image, got " + json_kind(*value));

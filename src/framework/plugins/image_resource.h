@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string_view>
 
 #include "framework/resources/resource_table.h"
@@ -11,13 +11,15 @@ namespace ostrel::framework {
 class App;
 class PluginArgs;
 
-// An image made by the page, held by resource id.
+// An image made by the page, held by resource id. Whatever shows it (menu items, however
+// many) shares its pixels, which go with their last holder.
 struct ImageResource : Resource {
-    explicit ImageResource(RgbaImage pixels) : image(std::move(pixels)) {}
-    RgbaImage image;
+    explicit ImageResource(RgbaImage pixels)
+        : image(std::make_shared<const RgbaImage>(std::move(pixels))) {}
+    std::shared_ptr<const RgbaImage> image;
 };
 
-// The image whose resource id is under `key`; absent when the value is null or left out.
-std::optional<RgbaImage> image_arg(App& app, const PluginArgs& args, std::string_view key);
+// The image whose resource id is under `key`; null when the value is null or left out.
+std::shared_ptr<const RgbaImage> image_arg(App& app, const PluginArgs& args, std::string_view key);
 
 }  // namespace ostrel::framework

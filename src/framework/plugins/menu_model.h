@@ -41,11 +41,11 @@ struct MenuNode : Resource {
     std::string id;
     std::string text;
     bool enabled = true;
-    bool checked = false;           // check items
-    std::string accelerator;        // "" for none
-    std::string predefined;         // the action of a predefined item
-    std::optional<RgbaImage> icon;  // icon items
-    std::vector<MenuEntry> items;   // menus and submenus
+    bool checked = false;                   // check items
+    std::string accelerator;                // "" for none
+    std::string predefined;                 // the action of a predefined item
+    std::shared_ptr<const RgbaImage> icon;  // icon items; shared with the image resource
+    std::vector<MenuEntry> items;           // menus and submenus
 
     bool holds_items() const { return kind == MenuKind::Menu || kind == MenuKind::Submenu; }
     bool has_text() const { return kind != MenuKind::Menu; }

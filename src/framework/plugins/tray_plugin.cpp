@@ -40,6 +40,11 @@ std::vector<TrayMenuItem> tray_items(const MenuNode& menu) {
     return items;
 }
 
+// The tray holds its own pixels: the panel reads them in its own form.
+std::optional<RgbaImage> tray_image(const std::shared_ptr<const RgbaImage>& image) {
+    return image ? std::optional<RgbaImage>(*image) : std::nullopt;
+}
+
 // `menu`: the [rid, kind] of a Menu or Submenu, or null for none.
 std::vector<TrayMenuItem> menu_arg(App& app, const PluginArgs& args) {
     const nlohmann::json* value = args.find("menu");
@@ -92,10 +97,11 @@ class TrayPlugin final : public CommandPlugin {
             return Json();
         });
         setter("set_icon", [](App& app, TrayResource& tray, const PluginArgs& args) {
-            tray.icon->set_image(image_arg(app, args, "icon"));
+            tray.icon->set_image(tray_image(image_arg(app, args, "icon")));
         });
         setter("set_menu", [](App& app, TrayResource& tray, const PluginArgs& args) {
-            tray.icon->set_menu(menu_arg(app, args));
+            if (auto refusal = tray.icon->set_menu(menu_arg(app, args)))
+                throw CommandFailure(*refusal);
         });
         setter("set_tooltip", [](App&, TrayResource& tray, const PluginArgs& args) {
             tray.icon->set_tooltip(args.optional_text("tooltip").value_or(""));
@@ -146,8 +152,8 @@ class TrayPlugin final : public CommandPlugin {
         if (!tray->id.empty() && by_id_.count(tray->id) && !by_id_[tray->id].tray.expired())
             throw CommandFailure("a tray icon with id \"" + tray->id + "\" exists already");
         TrayIconSettings settings;
-        settings.image =
-            opts.find("icon") ? image_arg(app, opts, "icon") : app.context().default_window_icon;
+        settings.image = opts.find("icon") ? tray_image(image_arg(app, opts, "icon"))
+                                           : app.context().default_window_icon;
         settings.tooltip = opts.optional_text("tooltip").value_or("");
         settings.title = opts.optional_text("title").value_or("");
         settings.menu = menu_arg(app, opts);
