@@ -188,3 +188,16 @@ TEST_F(RemoteSilenceTest, LimitsTheUserSetAreKept) {
         EXPECT_EQ(given, c.expected);
     }
 }
+
+TEST_F(RemoteSilenceTest, WhatGitLeavesRunningInItsProcessGroupEndsWithIt) {
+    // The user's own ssh command, which fails and leaves a process behind.
+    const std::string ssh = dir.str() + "/ssh";
+    ostrel::testing::write_file(ssh, "#!/bin/sh\nsleep 600 >/dev/null 2>&1 &\nexit 255\n");
+    fs::permissions(ssh, fs::perms::owner_all);
+    sh("git config core.sshCommand '" + ssh + "' && git config remote.origin.url ssh://h/r.git",
+       repo);
+    for (auto op : {git_fetch, git_pull, git_push}) {
+        ASSERT_FALSE(op(repo));
+        EXPECT_EQ(children_left(), std::vector<std::string>{});
+    }
+}

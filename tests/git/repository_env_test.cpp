@@ -37,6 +37,22 @@ std::map<std::string, std::string> tree_bytes(const fs::path& root) {
     return files;
 }
 
+// The files added, gone or changed between two readings, one a line.
+std::string changed_files(const std::map<std::string, std::string>& before,
+                          const std::map<std::string, std::string>& after) {
+    std::string changed;
+    for (const auto& [name, bytes] : before) {
+        const auto now = after.find(name);
+        if (now == after.end() || now->second != bytes)
+            changed += name + "\n";
+    }
+    for (const auto& [name, bytes] : after) {
+        if (!before.count(name))
+            changed += name + "\n";
+    }
+    return changed;
+}
+
 // Sets a variable for the lifetime of the object.
 class ScopedVariable {
   public:
@@ -145,7 +161,7 @@ TEST(RepositoryEnvironmentTest, GitsLocatingVariablesNeverTurnARunToAnotherRepos
                 operation.act(repos);
             }
             operation.check(repos);
-            EXPECT_EQ(tree_bytes(repos.other), other_before);
+            EXPECT_EQ(changed_files(other_before, tree_bytes(repos.other)), "");
         }
     }
 }
