@@ -4,6 +4,7 @@
 
 #include "git/lossy_name.h"
 #include "git/path_compare.h"
+#include "git/repository_child.h"
 #include "git/runner.h"
 #include "platform/files.h"
 #include "platform/spawn.h"
@@ -43,8 +44,8 @@ class SideWriter {
             return checked.error();
         if (!revision.empty() && revision.front() == '-')
             return exec_error("Revision cannot start with '-'");
-        const auto run = platform::run_captured(
-            "git", {"-C", request_.repo_path, "show", revision + ":" + path});
+        const auto run =
+            run_repository_child("git", {"-C", request_.repo_path, "show", revision + ":" + path});
         if (run.start_failure) {
             return exec_error("Gitオブジェクトの取得に失敗しました: " + *run.start_failure,
                               *run.start_failure);

@@ -1,5 +1,6 @@
 #include "git/runner.h"
 
+#include "git/repository_child.h"
 #include "git/text.h"
 
 namespace ostrel::git {
@@ -9,7 +10,7 @@ namespace {
 // exit other than 0 and `also_success`.
 Result<std::string> run_for_bytes(const std::string& program, const std::vector<std::string>& args,
                                   const platform::SpawnOptions& options, int also_success = 0) {
-    platform::CapturedRun run = platform::run_captured(program, args, options);
+    platform::CapturedRun run = run_repository_child(program, args, options);
     if (run.start_failure) {
         return exec_error("Failed to execute " + program + ": " + *run.start_failure);
     }

@@ -7,6 +7,7 @@
 #include "git/fields.h"
 #include "git/path_compare.h"
 #include "git/repo_config.h"
+#include "git/repository_child.h"
 #include "git/runner.h"
 #include "git/text.h"
 
@@ -86,7 +87,7 @@ Result<HookResult> run_post_create_hook(const std::string& hook, const std::stri
     platform::SpawnOptions options;
     options.working_dir = worktree_path;
     options.extra_env = {{"OSTREL_ROOT_PATH", repo_path}, {"OSTREL_WORKTREE_PATH", worktree_path}};
-    platform::CapturedRun run = platform::run_captured("/bin/sh", {"-c", hook}, options);
+    platform::CapturedRun run = run_repository_child("/bin/sh", {"-c", hook}, options);
     if (run.start_failure)
         return exec_error("Hook exec error", *run.start_failure);
 

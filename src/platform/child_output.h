@@ -9,8 +9,9 @@ namespace ostrel::platform {
 // Reads the child's two output pipes while it runs, so neither can fill up and stall it, and
 // reaps it. Ends when the child has exited: what it wrote before exiting is taken, and the
 // pipes are then left alone, since a background process the child started may hold them
-// open for as long as it lives. Gives the wait status.
+// open for as long as it lives. With `end_group`, what the child left running in its process
+// group is killed once it has exited. Gives the wait status.
 int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& out,
-                              std::string& err);
+                              std::string& err, bool end_group = false);
 
 }  // namespace ostrel::platform

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -19,11 +20,27 @@ constexpr int kExitCheckMs = 50;
 
 constexpr std::size_t kReadSize = 65536;
 
-// Reaps the child if it has exited.
-bool reaped(pid_t child, int& status) {
+// Whether the child has exited; it is left unreaped, so its pid, which is also its process
+// group's id, cannot have been given to another process yet.
+bool exited_unreaped(pid_t child, int wait_flag) {
+    siginfo_t info{};
+    int answer;
+    do {
+        answer = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT | wait_flag);
+    } while (answer < 0 && errno == EINTR);
+    return answer != 0 || info.si_pid == child;
+}
+
+// Reaps the child if it has exited (waiting for it with `wait_flag` 0), first ending what it
+// left running in its process group when asked to.
+bool reaped(pid_t child, int& status, bool end_group, int wait_flag = WNOHANG) {
+    if (!exited_unreaped(child, wait_flag))
+        return false;
+    if (end_group)
+        kill(-child, SIGKILL);
     pid_t answer;
     do {
-        answer = waitpid(child, &status, WNOHANG);
+        answer = waitpid(child, &status, wait_flag);
     } while (answer < 0 && errno == EINTR);
     return answer != 0;
 }
@@ -63,7 +80,7 @@ void take_waiting(int fd, std::string& sink) {
 }  // namespace
 
 int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& out,
-                              std::string& err) {
+                              std::string& err, bool end_group) {
     // Readable once the child has exited, whoever else holds its pipes. Called directly:
     // the C library's declaration of it cannot be linked from C++ in every version.
     const int exit_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
@@ -82,7 +99,7 @@ int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& 
                 fds[i].fd = -1;
         }
         if (exit_fd < 0 || fds[2].revents != 0)
-            exited = reaped(child, status);
+            exited = reaped(child, status, end_group);
     }
     if (exited) {
         for (int i = 0; i < 2; ++i) {
@@ -90,8 +107,7 @@ int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& 
                 take_waiting(fds[i].fd, *sinks[i]);
         }
     } else {
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        reaped(child, status, end_group, 0);
     }
     if (exit_fd >= 0)
         close(exit_fd);

@@ -8,13 +8,19 @@
 namespace ostrel::platform {
 
 struct SpawnOptions {
-    // Variables set (or replaced) in the child's environment; the rest is inherited.
+    // Variables set (or replaced) in the child's environment; the rest is inherited, except
+    // `removed_env`.
     std::vector<std::pair<std::string, std::string>> extra_env;
     // The child's working folder; the parent's when absent.
     std::optional<std::string> working_dir;
     // What the child reads on its standard input (bytes as given, NUL included); empty when
     // absent. Only run_captured uses it.
     std::optional<std::string> input = std::nullopt;
+    // Names of inherited variables the child starts without.
+    std::vector<std::string> removed_env = {};
+    // Only run_captured: once the program has exited, whatever it left running in its process
+    // group (its own, since it gets its own session) is killed.
+    bool end_process_group = false;
 };
 
 // A program run to completion with what it wrote to both output streams.

@@ -38,24 +38,26 @@ bool any_nul(const std::string& program, const std::vector<std::string>& args,
 
 constexpr const char* kNulRefusal = "nul byte found in provided data";
 
-// environ with `extra` set on top, as "KEY=VALUE" strings.
-std::vector<std::string> merged_environment(
-    const std::vector<std::pair<std::string, std::string>>& extra) {
+bool names(std::string_view entry, std::string_view key) {
+    return entry.size() > key.size() && entry.substr(0, key.size()) == key &&
+           entry[key.size()] == '=';
+}
+
+// environ without `options.removed_env` and with `options.extra_env` set on top, as
+// "KEY=VALUE" strings.
+std::vector<std::string> merged_environment(const SpawnOptions& options) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry(*e);
-        bool replaced = false;
-        for (const auto& [key, value] : extra) {
-            if (entry.size() > key.size() && entry.substr(0, key.size()) == key &&
-                entry[key.size()] == '=') {
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
+        bool dropped = false;
+        for (const auto& [key, value] : options.extra_env)
+            dropped = dropped || names(entry, key);
+        for (const auto& key : options.removed_env)
+            dropped = dropped || names(entry, key);
+        if (!dropped)
             env.emplace_back(entry);
     }
-    for (const auto& [key, value] : extra)
+    for (const auto& [key, value] : options.extra_env)
         env.push_back(key + "=" + value);
     return env;
 }
@@ -190,7 +192,7 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
 
     std::vector<std::string> argv_texts = argument_vector(program, args);
     std::vector<char*> argv = c_pointers(argv_texts);
-    std::vector<std::string> env_texts = merged_environment(options.extra_env);
+    std::vector<std::string> env_texts = merged_environment(options);
     std::vector<char*> envp = c_pointers(env_texts);
 
     pid_t pid = -1;
@@ -210,8 +212,9 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
     out.write_end = -1;
     close(err.write_end);
     err.write_end = -1;
-    const int status = collect_output_until_exit(pid, out.read_end, err.read_end,
-                                                 result.stdout_bytes, result.stderr_bytes);
+    const int status =
+        collect_output_until_exit(pid, out.read_end, err.read_end, result.stdout_bytes,
+                                  result.stderr_bytes, options.end_process_group);
     if (WIFEXITED(status)) {
         result.exit_code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -235,7 +238,7 @@ std::optional<std::string> spawn_detached(const std::string& program,
         return kNulRefusal;
     std::vector<std::string> argv_texts = argument_vector(program, args);
     std::vector<char*> argv = c_pointers(argv_texts);
-    std::vector<std::string> env_texts = merged_environment(options.extra_env);
+    std::vector<std::string> env_texts = merged_environment(options);
     std::vector<char*> envp = c_pointers(env_texts);
     const auto flags =
         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL |

@@ -3,8 +3,12 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "support/test_env.h"
 
@@ -139,5 +143,93 @@ TEST(RemoteOpsTest, RefusalsAndAMissingGitAreExecErrors) {
         ASSERT_FALSE(c.result);
         EXPECT_EQ(std::get<ExecError>(c.result.error()).message, c.message);
         EXPECT_EQ(std::get<ExecError>(c.result.error()).stderr_text, c.stderr_text);
+    }
+}
+
+namespace {
+
+// `mine` and `theirs` each with a commit the other lacks; theirs is pushed. `same_line`
+// makes both change the same line of f.txt, else they add different files.
+void diverge(const Remote& remote, bool same_line) {
+    sh("echo base > f.txt && git add f.txt && git commit -qm base && git push -q", remote.theirs);
+    sh("git pull -q", remote.mine);
+    const std::string change = same_line ? "echo " : "echo x > ";
+    sh(change + (same_line ? "theirs > f.txt" : "theirs.txt") +
+           " && git add -A && git commit -qm theirs && git push -q",
+       remote.theirs);
+    sh(change + (same_line ? "mine > f.txt" : "mine.txt") + " && git add -A && git commit -qm mine",
+       remote.mine);
+}
+
+// Whether a merge or rebase is left in progress.
+bool stopped_midway(const std::string& repo) {
+    return std::filesystem::exists(repo + "/.git/rebase-merge") ||
+           std::filesystem::exists(repo + "/.git/MERGE_HEAD");
+}
+
+}  // namespace
+
+TEST(RemoteOpsTest, APullNeverWaitsForAnEditor) {
+    TempDir scratch;
+    const std::string pid_file = scratch.str() + "/editor.pid";
+    const std::string editor = scratch.str() + "/editor";
+    // An editor that never returns by itself; it leaves its pid so that the test can end it.
+    ostrel::testing::write_file(editor,
+                                "#!/bin/sh\necho $$ > '" + pid_file + "'\nexec sleep 600\n");
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    struct Case {
+        const char* name;
+        std::string config;
+        std::vector<std::pair<std::string, std::string>> env;
+    };
+    const Case cases[] = {
+        {"interactive rebase, EDITOR", "pull.rebase interactive", {{"EDITOR", editor}}},
+        {"interactive rebase, GIT_SEQUENCE_EDITOR",
+         "pull.rebase interactive",
+         {{"GIT_SEQUENCE_EDITOR", editor}}},
+        {"merge with GIT_MERGE_AUTOEDIT",
+         "pull.rebase false",
+         {{"GIT_MERGE_AUTOEDIT", "yes"}, {"GIT_EDITOR", editor}}},
+        {"merge with --edit, core.editor",
+         "pull.rebase false && git config branch.main.mergeOptions --edit && git config "
+         "core.editor " +
+             editor,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(pid_file);
+        Remote remote;
+        diverge(remote, false);
+        sh("git config " + c.config, remote.mine);
+        for (const auto& [name, value] : c.env)
+            setenv(name.c_str(), value.c_str(), 1);
+        auto pull = std::async(std::launch::async, [&] { return git_pull(remote.mine); });
+        const bool answered = pull.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        if (!answered && std::filesystem::exists(pid_file))
+            kill(std::stoi(sh("cat '" + pid_file + "'")), SIGKILL);
+        const auto pulled = pull.get();
+        for (const auto& [name, value] : c.env)
+            unsetenv(name.c_str());
+        ASSERT_TRUE(answered) << "the pull waited for the editor";
+        ASSERT_TRUE(pulled) << fmt_git_error(pulled.error());
+        EXPECT_FALSE(std::filesystem::exists(pid_file));
+        EXPECT_EQ(sh("git merge-base --is-ancestor origin/main HEAD && ls", remote.mine),
+                  "f.txt\nmine.txt\ntheirs.txt\n");
+        EXPECT_FALSE(stopped_midway(remote.mine));
+    }
+}
+
+TEST(RemoteOpsTest, APullThatStopsOnAConflictSaysSo) {
+    for (const std::string rebase : {"false", "true"}) {
+        SCOPED_TRACE("pull.rebase " + rebase);
+        Remote remote;
+        diverge(remote, true);
+        sh("git config pull.rebase " + rebase, remote.mine);
+        const auto pulled = git_pull(remote.mine);
+        ASSERT_FALSE(pulled);
+        EXPECT_NE(auth_message(pulled.error()).find("CONFLICT (content): Merge conflict in f.txt"),
+                  std::string::npos)
+            << auth_message(pulled.error());
     }
 }

@@ -1,0 +1,48 @@
+#include "git/repository_child.h"
+
+namespace ostrel::git {
+namespace {
+
+// What `git rev-parse --local-env-vars` lists, less the user's configuration variables
+// (GIT_CONFIG_PARAMETERS, GIT_CONFIG_COUNT and its pairs), plus the namespace.
+const std::vector<std::string>& repository_locating_variables() {
+    static const std::vector<std::string> names{
+        "GIT_DIR",
+        "GIT_WORK_TREE",
+        "GIT_IMPLICIT_WORK_TREE",
+        "GIT_INDEX_FILE",
+        "GIT_OBJECT_DIRECTORY",
+        "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+        "GIT_COMMON_DIR",
+        "GIT_NAMESPACE",
+        "GIT_PREFIX",
+        "GIT_INTERNAL_SUPER_PREFIX",
+        "GIT_GRAFT_FILE",
+        "GIT_REPLACE_REF_BASE",
+        "GIT_NO_REPLACE_OBJECTS",
+        "GIT_SHALLOW_FILE",
+        "GIT_CONFIG",
+    };
+    return names;
+}
+
+// ":" is git's own name for "keep the text as it is": a merge keeps its prepared message and
+// an interactive rebase its list, as if no editor had been asked for.
+void without_editors(platform::SpawnOptions& options) {
+    options.extra_env.emplace_back("GIT_EDITOR", ":");
+    options.extra_env.emplace_back("GIT_SEQUENCE_EDITOR", ":");
+    options.extra_env.emplace_back("GIT_MERGE_AUTOEDIT", "no");
+}
+
+}  // namespace
+
+platform::CapturedRun run_repository_child(const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           platform::SpawnOptions options) {
+    const auto& locating = repository_locating_variables();
+    options.removed_env.insert(options.removed_env.end(), locating.begin(), locating.end());
+    without_editors(options);
+    return platform::run_captured(program, args, options);
+}
+
+}  // namespace ostrel::git
