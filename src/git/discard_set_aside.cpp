@@ -66,8 +66,12 @@ std::optional<std::string> SetAside::keep_note(const std::string& file, const st
 std::optional<std::string> SetAside::move_out(const std::string& name) {
     const std::string full = root_ + "/" + name;
     struct stat info {};
-    if (lstat(full.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? std::nullopt : std::optional(system_error());
+    if (lstat(full.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return system_error();
+        cleared_.insert(name);  // whatever stands there later is git's
+        return std::nullopt;
+    }
     if (auto unusable = open_folder())
         return unusable;
     const unsigned number = next_++;
@@ -77,10 +81,13 @@ std::optional<std::string> SetAside::move_out(const std::string& name) {
     if (rename(full.c_str(), (folder_ + "/" + std::to_string(number)).c_str()) != 0)
         return system_error();
     kept_[name] = number;
+    cleared_.insert(name);
     return std::nullopt;
 }
 
 std::optional<std::string> SetAside::put_back(const std::string& name) {
+    if (!cleared_.contains(name))
+        return std::nullopt;  // never moved: what stands there is still the user's
     const std::string full = root_ + "/" + name;
     if (!remove_entry(full))
         return "cannot remove what git wrote at " + name + ": " + system_error();

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ class SetAside {
     // Moves what stands at `name` below the root out of the way; nothing there is fine.
     // Gives why it could not be moved (the entry is then untouched).
     std::optional<std::string> move_out(const std::string& name);
-    // Removes what now stands at `name` (git's write) and moves the kept entry back.
+    // Removes what now stands at `name` (git's write) and moves the kept entry back; a name
+    // that was never cleared by move_out is left alone.
     std::optional<std::string> put_back(const std::string& name);
     // Deletes the kept entry of `name`: its target is done.
     void drop(const std::string& name);
@@ -49,6 +51,7 @@ class SetAside {
     unsigned next_ = 0;
     std::vector<std::string> notes_;
     std::map<std::string, unsigned> kept_;  // name -> number of its kept entry
+    std::set<std::string> cleared_;         // names moved out or found empty
     std::map<std::string, std::optional<mode_t>> folder_modes_;
 };
 
