@@ -281,4 +281,37 @@ describe("the commit detail pane and the branch dialogs", () => {
       assert.match(world.git("status", "--porcelain"), /^\?\? plans$/m);
     }
   });
+  test("a file whose required filter cannot run fails unchanged while the other ticked file is restored", async () => {
+    const { driver } = app;
+    await useTheme(driver, "light");
+    world.write("a.bin", "committed a\n");
+    world.write("b.txt", "committed b\n");
+    world.git("add", "a.bin", "b.txt");
+    world.git("commit", "-qm", "Add a.bin and b.txt", "--", "a.bin", "b.txt");
+    // A repository whose files go through a filter program this machine does not have.
+    world.git("config", "filter.lfs.process", "git-lfs filter-process");
+    world.git("config", "filter.lfs.required", "true");
+    world.write(".git/info/attributes", "*.bin filter=lfs\n");
+    world.write("a.bin", "my edit of a\n");
+    world.write("b.txt", "my edit of b\n");
+    await openCommit(driver, "Rework the parser");
+    await openWorkingTree(driver);
+    await waitFor(driver, fileRow("a.bin"));
+
+    await click(driver, rowCheckboxOf("plans/outline.md", "deleted")); // still ticked after its failure
+    await click(driver, rowCheckbox("a.bin"));
+    await click(driver, rowCheckbox("b.txt"));
+    await waitFor(driver, buttonNamed("Discard Selected (2)"));
+    await click(driver, buttonNamed("Discard Selected (2)"));
+    await waitForText(driver, "Target: 2 tracked, 0 untracked");
+    await click(driver, dialogButton("Discard"));
+    await waitForText(driver, "Failed to discard some files: a.bin");
+    await dialogGone(driver);
+    await screenshot(driver, "discard-filter-cannot-run-light.png");
+    assert.equal(world.read("a.bin"), "my edit of a\n");
+    assert.equal(world.read("b.txt"), "committed b\n");
+    assert.match(world.git("status", "--porcelain"), /^ M a\.bin$/m);
+    assert.doesNotMatch(world.git("status", "--porcelain"), /b\.txt/);
+    assert.equal(await (await find(driver, rowCheckbox("a.bin"))).getAttribute("data-state"), "checked");
+  });
 });

@@ -4,82 +4,12 @@
 #include <set>
 
 #include "git/discard_plan.h"
+#include "git/discard_tracked.h"
 #include "git/lossy_name.h"
 #include "git/runner.h"
 
 namespace ostrel::git {
 namespace {
-
-// One git run restores every path given on its standard input, as literal paths ("*.txt"
-// names only a file called "*.txt"): from the current commit in the index and the working
-// tree, and a path the commit does not hold (newly added, a rename's new path) leaves both.
-Result<std::string> restore(const std::string& target_path, const std::vector<DiscardJob*>& jobs) {
-    std::string paths;
-    for (const DiscardJob* job : jobs) {
-        paths.append(job->name).push_back('\0');
-        if (job->source)
-            paths.append(*job->source).push_back('\0');
-    }
-    return run_git_bytes(target_path,
-                         {"--literal-pathspecs", "restore", "--staged", "--worktree",
-                          "--pathspec-from-file=-", "--pathspec-file-nul"},
-                         std::move(paths));
-}
-
-// Runs halves of `jobs`, which failed together with `error`, to find which fail. When both
-// halves fail as the whole did, the failure is not one path's (the index is locked, say): it
-// is every job's.
-void find_failures(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
-                   const std::string& error) {
-    if (jobs.size() == 1) {
-        jobs.front()->error = error;
-        return;
-    }
-    const auto middle = jobs.begin() + static_cast<std::ptrdiff_t>(jobs.size() / 2);
-    const std::vector<DiscardJob*> halves[] = {{jobs.begin(), middle}, {middle, jobs.end()}};
-    std::optional<std::string> half_errors[2];
-    for (int i = 0; i < 2; ++i) {
-        if (auto run = restore(target_path, halves[i]); !run)
-            half_errors[i] = fmt_git_error(run.error());
-    }
-    if (half_errors[0] == error && half_errors[1] == error) {
-        for (DiscardJob* job : jobs)
-            job->error = error;
-        return;
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (half_errors[i])
-            find_failures(target_path, halves[i], *half_errors[i]);
-    }
-}
-
-// Git drops the folders a dropped file leaves empty; they were the user's and stay.
-std::vector<std::string> folders_of_added(const std::string& target_path,
-                                          const std::vector<DiscardJob*>& jobs) {
-    std::vector<std::string> folders;
-    for (const DiscardJob* job : jobs) {
-        const std::size_t slash = job->name.rfind('/');
-        if (!job->deletes || slash == std::string::npos)
-            continue;
-        std::string folder = target_path + "/" + job->name.substr(0, slash);
-        std::error_code error;
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(folder, error)))
-            folders.push_back(std::move(folder));
-    }
-    return folders;
-}
-
-void restore_all(const std::string& target_path, const std::vector<DiscardJob*>& jobs) {
-    if (jobs.empty())
-        return;
-    const std::vector<std::string> folders = folders_of_added(target_path, jobs);
-    if (auto restored = restore(target_path, jobs); !restored)
-        find_failures(target_path, jobs, fmt_git_error(restored.error()));
-    for (const std::string& folder : folders) {
-        std::error_code ignored;  // a folder that cannot be made again holds nothing
-        std::filesystem::create_directories(folder, ignored);
-    }
-}
 
 void delete_untracked(const std::string& target_path, DiscardJob& job, const FileRemover& remove) {
     const platform::Removal removal = remove(target_path, job.name);
@@ -97,76 +27,32 @@ void delete_untracked(const std::string& target_path, DiscardJob& job, const Fil
     }
 }
 
-// Why git still lists what the job discarded, in the way its target named it.
-std::optional<std::string> still_changed(const DiscardJob& job, const StatusView& view) {
-    if (job.target->is_untracked) {
-        if (!view.untracked_at_or_under(job.name))
-            return std::nullopt;
-        return fmt_git_error(exec_error("Git still lists " + job.target->path + " as untracked"));
-    }
-    for (const std::string* path : {&job.name, job.source ? &*job.source : nullptr}) {
-        if (!path || !view.lists_as_changed(*path))
-            continue;
-        const TrackedChange* change = view.change_at(*path);
-        return fmt_git_error(exec_error("Git still lists " + *path + " as changed" +
-                                        (change ? " (" + change->code + ")" : "")));
-    }
-    return std::nullopt;
+// An untracked row deleted without error that is still on disk has failed.
+void check_deleted(const std::string& target_path, DiscardJob& job) {
+    std::error_code error;
+    if (!job.error && std::filesystem::exists(
+                          std::filesystem::symlink_status(target_path + "/" + job.name, error)))
+        job.error = fmt_git_error(exec_error("Still on disk: " + job.target->path));
 }
 
-// Success means done: what git still lists as changed after the discard has failed.
-void check_done(const std::string& target_path, std::vector<DiscardJob>& jobs) {
-    const auto view = read_status_view(target_path);
-    if (!view)
-        return;
+// Untracked rows are deleted first: a restore may rely on one being out of its way. The
+// tracked targets' entries are then set aside, newly added files (and renames' new paths) taken
+// out of the index, and every other path restored in one git run; what failed is put back.
+void run_jobs(const std::string& target_path, const std::string& git_dir,
+              std::vector<DiscardJob>& jobs, const FileRemover& remove) {
+    std::set<std::string> not_removed;
+    std::vector<DiscardJob*> tracked;
     for (DiscardJob& job : jobs) {
-        if (!job.error)
-            job.error = still_changed(job, *view);
-    }
-}
-
-// Fails the jobs that rely on a removal that did not happen.
-void fail_without(const std::set<std::string>& not_removed, std::vector<DiscardJob*>& jobs) {
-    std::erase_if(jobs, [&](DiscardJob* job) {
-        for (const std::string& name : job->relies_on) {
-            if (not_removed.contains(name)) {
-                job->error = fmt_git_error(
-                    exec_error("Not restored: " + name + " is in the way and was not removed"));
-                return true;
-            }
-        }
-        return false;
-    });
-}
-
-// Untracked rows are deleted first: a restore may rely on one being out of its way. Git drops a
-// file and writes one at its folder's place only in separate runs, so the newly added files
-// (and renames' new paths) that a restore relies on go first; every other restore is one run.
-void run_jobs(const std::string& target_path, std::vector<DiscardJob>& jobs,
-              const FileRemover& remove) {
-    std::set<std::string> not_removed, relied_on;
-    std::vector<DiscardJob*> first, rest;
-    for (DiscardJob& job : jobs) {
-        if (!job.error && job.untracked)
+        if (!job.error && job.untracked) {
             delete_untracked(target_path, job, remove);
+            check_deleted(target_path, job);
+        }
         if (job.error && job.untracked)
             not_removed.insert(job.name);
         if (!job.error && !job.untracked)
-            relied_on.insert(job.relies_on.begin(), job.relies_on.end());
+            tracked.push_back(&job);
     }
-    for (DiscardJob& job : jobs) {
-        if (!job.error && !job.untracked)
-            ((job.deletes || job.source) && relied_on.contains(job.name) ? first : rest)
-                .push_back(&job);
-    }
-    fail_without(not_removed, first);
-    restore_all(target_path, first);
-    for (const DiscardJob* job : first) {
-        if (job->error)
-            not_removed.insert(job->name);
-    }
-    fail_without(not_removed, rest);
-    restore_all(target_path, rest);
+    discard_tracked(target_path, git_dir, tracked, not_removed);
 }
 
 // Restored targets first, then deleted ones, each in the order given.
@@ -183,15 +69,18 @@ void report(const std::vector<DiscardJob>& jobs, DiscardResult& result) {
     }
 }
 
-// Targets are paths from the top of the worktree, as the listing gives them: a discard from a
-// folder below it would take them from the wrong place.
-std::optional<GitError> refuse_below_top(const std::string& target_path) {
-    auto where = run_git(target_path, {"rev-parse", "--is-inside-work-tree", "--show-prefix"});
+// The worktree's git folder. Targets are paths from the top of the worktree, as the listing
+// gives them: a discard from a folder below it would take them from the wrong place.
+Result<std::string> git_dir_at_top(const std::string& target_path) {
+    auto where = run_git_bytes(
+        target_path, {"rev-parse", "--is-inside-work-tree", "--show-prefix", "--absolute-git-dir"});
     if (!where)
         return where.error();
-    if (*where != "true")
+    // "true", the empty prefix and the git folder, a line each.
+    const std::string top = "true\n\n";
+    if (!where->starts_with(top) || !where->ends_with("\n"))
         return exec_error("Not discarded: " + target_path + " is not the top folder of a worktree");
-    return std::nullopt;
+    return where->substr(top.size(), where->size() - top.size() - 1);
 }
 
 }  // namespace
@@ -226,9 +115,8 @@ DiscardResult discard_working_tree_files(const std::string& target_path,
     }
 
     // Without git's whole view nothing is known to be safe to restore or delete.
-    std::optional<GitError> unusable = refuse_below_top(target_path);
-    Result<StatusView> view =
-        unusable ? Result<StatusView>(*unusable) : read_status_view(target_path);
+    const Result<std::string> git_dir = git_dir_at_top(target_path);
+    Result<StatusView> view = git_dir ? read_status_view(target_path) : git_dir.error();
     Result<std::set<std::string>> index =
         view ? read_index_paths(target_path) : Result<std::set<std::string>>(view.error());
     if (!view || !index) {
@@ -237,8 +125,7 @@ DiscardResult discard_working_tree_files(const std::string& target_path,
         return result;
     }
     std::vector<DiscardJob> jobs = plan_discard(target_path, checked, *view, *index);
-    run_jobs(target_path, jobs, remove);
-    check_done(target_path, jobs);
+    run_jobs(target_path, *git_dir, jobs, remove);
     report(jobs, result);
     return result;
 }

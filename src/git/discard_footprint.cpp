@@ -28,14 +28,6 @@ Kind look(const std::string& full, std::string* error = nullptr) {
     return S_ISDIR(info.st_mode) ? Kind::Folder : Kind::File;
 }
 
-// "a", "a/b" for "a/b/c".
-std::vector<std::string> parents(const std::string& name) {
-    std::vector<std::string> out;
-    for (std::size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
-        out.push_back(name.substr(0, at));
-    return out;
-}
-
 // The row's removal that takes `name` away: `name` itself or a folder it lies in.
 std::optional<std::string> covering_removal(const NamedRemovals& named, const std::string& name) {
     if (named.files.contains(name) || named.folders.contains(name))
@@ -48,6 +40,13 @@ std::optional<std::string> covering_removal(const NamedRemovals& named, const st
 }
 
 }  // namespace
+
+std::vector<std::string> parents(const std::string& name) {
+    std::vector<std::string> out;
+    for (std::size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
+        out.push_back(name.substr(0, at));
+    return out;
+}
 
 Footprint::Footprint(const std::string& root, const StatusView& view,
                      const std::set<std::string>& index_paths, const NamedRemovals& named)

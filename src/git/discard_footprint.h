@@ -9,6 +9,9 @@
 
 namespace ostrel::git {
 
+// The folders on the way to a name: "a", "a/b" for "a/b/c".
+std::vector<std::string> parents(const std::string& name);
+
 // What the ticked rows take away, by names as git writes them.
 struct NamedRemovals {
     std::set<std::string> files;    // removed from disk: a file or link of that name

@@ -49,8 +49,14 @@ StatusView StatusView::parse(std::string_view output) {
         if (!path || path->empty() || entry.size() < 16)
             continue;
         // "1 XY sub mH ...": the current commit's mode, all zeros where it holds no such path.
-        TrackedChange change{entry.substr(2, 2), entry[5] == 'S',
-                             entry.compare(10, 6, "000000") != 0, entry[0] == 'u', std::nullopt};
+        // "... mH mI mW ...": the commit's mode at 10, the working tree's at 24.
+        TrackedChange change{
+            entry.substr(2, 2),
+            entry[5] == 'S',
+            entry.compare(10, 6, "000000") != 0,
+            entry[0] == 'u',
+            entry[0] != 'u' && entry.size() > 30 && entry.compare(10, 6, entry, 24, 6) != 0,
+            std::nullopt};
         if (entry[0] == '2' && i + 1 < entries.size()) {
             change.source = entries[++i];
             view.sources_.insert(*change.source);

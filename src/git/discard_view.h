@@ -17,6 +17,7 @@ struct TrackedChange {
     bool submodule = false;             // the path is a submodule (its own checkout)
     bool head_holds = true;             // the current commit holds the path
     bool unmerged = false;              // a merge conflict: the index holds its stages
+    bool mode_changed = false;          // the working tree's mode is not the commit's
     std::optional<std::string> source;  // the path a rename or copy came from
 };
 

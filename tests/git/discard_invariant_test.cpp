@@ -1,6 +1,9 @@
 // The discard's rule on random small repositories: what no succeeded target names is left byte
 // for byte as it was (so a failed target changed nothing), and a succeeded target is no longer
-// listed. OSTREL_DISCARD_SEEDS sets how many seeds run, OSTREL_DISCARD_SEED runs one.
+// listed. Some seeds make writes fail halfway: a required smudge filter that fails for some
+// paths (git stops in the middle of its run), or a file or folder made immutable (`chattr +i`:
+// nothing in it may be renamed, removed or created). OSTREL_DISCARD_SEEDS sets how many seeds
+// run, OSTREL_DISCARD_SEED runs one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -59,6 +62,26 @@ class Recipe {
             "mkdir -p " + folder_of(name) + " && ln -s " + other + " " + name,
         };
         return "(" + commands[pick(std::size(commands))] + ") >/dev/null 2>&1 || true";
+    }
+
+    // A fault that makes some writes of the discard fail, or nothing.
+    std::string fault() {
+        std::string script;
+        if (pick(3) == 0) {
+            script +=
+                "git config filter.broken.smudge false && git config filter.broken.clean cat "
+                "&& git config filter.broken.required true && : > .git/info/attributes";
+            for (const std::string& name : kNames) {
+                if (pick(2) == 0)
+                    script += " && echo '/" + name + " filter=broken' >> .git/info/attributes";
+            }
+        }
+        if (pick(3) == 0) {
+            const std::string frozen[] = {"a", "d", "d/x", "e", "e/f", "e/f/g", "k.log", "n"};
+            script += std::string(script.empty() ? "" : "\n") + "chattr +i " +
+                      frozen[pick(std::size(frozen))] + " 2>/dev/null || true";
+        }
+        return script;
     }
 
     std::size_t pick(std::size_t count) { return random_() % count; }
@@ -128,13 +151,17 @@ std::string check_seed(unsigned seed) {
         late = recipe.change();
     if (recipe.pick(4) == 0)
         late += (late.empty() ? "" : "\n") + std::string("touch .git/index.lock");
+    if (const std::string fault = recipe.fault(); !fault.empty())
+        late += (late.empty() ? "" : "\n") + fault;
     if (!late.empty())
         sh(late, repo.path());
 
     const auto before = ostrel::testing::take_snapshot(repo.path());
     const DiscardResult result = discard_working_tree_files(repo.str(), targets);
     std::filesystem::remove(repo.path() / ".git" / "index.lock");
+    sh("chattr -R -i . 2>/dev/null || true", repo.path());
     const auto after = ostrel::testing::take_snapshot(repo.path());
+    const bool left_aside = std::filesystem::exists(repo.path() / ".git" / "ostrel-discard");
 
     // The reply gives paths: a target succeeded when its path is among `succeeded` and not
     // among `failed`; a path given twice with both outcomes counts as succeeded for the names it
@@ -157,7 +184,7 @@ std::string check_seed(unsigned seed) {
         if (targets[i].is_untracked)
             folders.push_back(git_name(targets[i].path));
     }
-    std::string problems;
+    std::string problems = left_aside ? "a set-aside folder is left in .git\n" : "";
     for (const std::string& line : {ostrel::testing::changed_keys(before, after)}) {
         std::size_t start = 0;
         for (std::size_t end; (end = line.find('\n', start)) != std::string::npos;

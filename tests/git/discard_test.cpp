@@ -465,8 +465,10 @@ TEST(DiscardTest, ARestoreNeverActsOnALookAlikeOfANameNotUtf8) {
     EXPECT_FALSE(fs::exists(repo.path() / "x\xFE.txt"));
 }
 
-// Success means done: a target git still lists as changed after the discard has failed.
-TEST(DiscardTest, WhatGitStillListsAsChangedHasFailed) {
+// Success means done, judged by what is on disk: a file that git writes through a smudge filter
+// that clean does not undo is the commit's version although git lists it as changed; an
+// untracked file the remover claims to have deleted but left is not.
+TEST(DiscardTest, SuccessIsJudgedByWhatIsOnDisk) {
     TempDir repo;
     // A smudge filter writes every restored file in capitals, which git then sees as an edit.
     sh("git init -q . && echo abc > a.txt && echo b > b.txt && git add . && "
@@ -480,9 +482,8 @@ TEST(DiscardTest, WhatGitStillListsAsChangedHasFailed) {
     };
     const DiscardResult result = discard_working_tree_files(
         repo.str(), {{"a.txt", false}, {"b.txt", false}, {"untracked.txt", true}}, keep_all);
-    EXPECT_EQ(result.succeeded, std::vector<std::string>{"b.txt"});
-    EXPECT_EQ(failures(result),
-              refused("a.txt", "Git still lists a.txt as changed (.M)") +
-                  refused("untracked.txt", "Git still lists untracked.txt as untracked"));
+    EXPECT_EQ(result.succeeded, (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(failures(result), refused("untracked.txt", "Still on disk: untracked.txt"));
+    EXPECT_EQ(read(repo.path() / "a.txt"), "ABC\n");
     EXPECT_EQ(status(repo), " M a.txt\n?? untracked.txt\n");
 }

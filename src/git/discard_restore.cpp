@@ -1,0 +1,161 @@
+#include "git/discard_restore.h"
+
+#include <fstream>
+
+#include "git/discard_view.h"
+#include "git/fields.h"
+#include "git/runner.h"
+
+namespace ostrel::git {
+namespace {
+
+// One git run restores every path given on its standard input, as literal paths ("*.txt"
+// names only a file called "*.txt").
+Result<std::string> restore(const std::string& target_path, const std::vector<DiscardJob*>& jobs) {
+    std::string paths;
+    for (const DiscardJob* job : jobs)
+        paths.append(restored_path(*job)).push_back('\0');
+    return run_git_bytes(target_path,
+                         {"--literal-pathspecs", "restore", "--staged", "--worktree",
+                          "--pathspec-from-file=-", "--pathspec-file-nul"},
+                         std::move(paths));
+}
+
+const std::string& stderr_of(const GitError& error) {
+    static const std::string none;
+    const auto* exec = std::get_if<ExecError>(&error);
+    return exec ? exec->stderr_text : none;
+}
+
+// Whether git gave up before trying every path: it died, or refused a path up front.
+bool stopped_early(const GitError& error) {
+    for (const std::string& line : split_fields(stderr_of(error), '\n')) {
+        if (line.starts_with("fatal:") || line.starts_with("error: pathspec"))
+            return true;
+    }
+    return false;
+}
+
+// The lines of the run's error that name `path`.
+std::string lines_naming(const GitError& error, const std::string& path) {
+    std::string lines;
+    for (const std::string& line : split_fields(stderr_of(error), '\n')) {
+        for (std::size_t at = line.find(path); at != std::string::npos;
+             at = line.find(path, at + 1)) {
+            const std::size_t end = at + path.size();
+            if (end == line.size() || line[end] == ':' || line[end] == '\'' || line[end] == ' ') {
+                lines += line + "\n";
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// Git's reason for `path`: the lines of the run's error that name it, else the whole error.
+std::string reason(const GitError& error, const std::string& path) {
+    const std::string lines = lines_naming(error, path);
+    if (lines.empty())
+        return fmt_git_error(error);
+    return fmt_git_error(exec_error("Command git failed", lines));
+}
+
+std::optional<std::string> read_file(const std::string& full) {
+    std::ifstream in(full, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether the file git lists as changed is the commit's version as git writes it (its own eol
+// or filter normalisation that it then sees as an edit).
+bool written_as_committed(const std::string& target_path, const std::string& path,
+                          const TrackedChange& change) {
+    if (change.code != ".M" || change.mode_changed)
+        return false;
+    const auto written = read_file(target_path + "/" + path);
+    if (!written)
+        return false;
+    const auto committed = run_git_bytes(target_path, {"cat-file", "--filters", "HEAD:" + path});
+    return committed && *committed == *written;
+}
+
+// The jobs the run that failed with `error` did not get done, judged by git's view after it; a
+// path git's error names has failed whatever is there (a path git does not know, say).
+std::vector<DiscardJob*> not_done(const std::string& target_path,
+                                  const std::vector<DiscardJob*>& jobs, const GitError& error) {
+    const auto view = read_status_view(target_path);
+    if (!view)
+        return jobs;
+    std::vector<DiscardJob*> left;
+    for (DiscardJob* job : jobs) {
+        const std::string& path = restored_path(*job);
+        const TrackedChange* change = view->change_at(path);
+        const bool done = lines_naming(error, path).empty() &&
+                          (change ? written_as_committed(target_path, path, *change)
+                                  : !view->lists_as_changed(path));
+        if (!done)
+            left.push_back(job);
+    }
+    return left;
+}
+
+// Halves of `jobs`, which made no progress together with `error`: when both halves fail as the
+// whole did, the failure is not one path's (the index is locked, say) but every job's.
+void split(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
+           const GitError& error);
+
+// What a run of `jobs` that failed with `error` came to: the jobs it did not get done fail
+// with git's reason, or, when git stopped early, are run again.
+void settle(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
+            const GitError& error) {
+    const std::vector<DiscardJob*> left = not_done(target_path, jobs, error);
+    if (left.empty())
+        return;
+    if (!stopped_early(error) || left.size() == 1) {
+        for (DiscardJob* job : left)
+            job->error = reason(error, restored_path(*job));
+    } else if (left.size() < jobs.size()) {
+        if (auto run = restore(target_path, left); !run)
+            settle(target_path, left, run.error());
+    } else {
+        split(target_path, jobs, error);
+    }
+}
+
+void split(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
+           const GitError& error) {
+    const auto middle = jobs.begin() + static_cast<std::ptrdiff_t>(jobs.size() / 2);
+    const std::vector<DiscardJob*> halves[] = {{jobs.begin(), middle}, {middle, jobs.end()}};
+    std::optional<GitError> half_errors[2];
+    for (int i = 0; i < 2; ++i) {
+        if (auto run = restore(target_path, halves[i]); !run)
+            half_errors[i] = run.error();
+    }
+    const std::string whole = fmt_git_error(error);
+    if (half_errors[0] && half_errors[1] && fmt_git_error(*half_errors[0]) == whole &&
+        fmt_git_error(*half_errors[1]) == whole) {
+        for (DiscardJob* job : jobs)
+            job->error = reason(error, restored_path(*job));
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (half_errors[i])
+            settle(target_path, halves[i], *half_errors[i]);
+    }
+}
+
+}  // namespace
+
+const std::string& restored_path(const DiscardJob& job) {
+    return job.source ? *job.source : job.name;
+}
+
+void restore_jobs(const std::string& target_path, const std::vector<DiscardJob*>& jobs) {
+    if (jobs.empty())
+        return;
+    if (auto run = restore(target_path, jobs); !run)
+        settle(target_path, jobs, run.error());
+}
+
+}  // namespace ostrel::git

@@ -1,0 +1,162 @@
+#include "git/discard_set_aside.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "git/discard_footprint.h"
+#include "platform/spawn.h"
+
+namespace ostrel::git {
+namespace {
+
+std::string system_error() {
+    return platform::os_error_text(errno);
+}
+
+// Removes a file, a link or an empty folder; nothing there is fine.
+bool remove_entry(const std::string& full) {
+    if (unlink(full.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR)
+        return true;
+    return (errno == EISDIR || errno == EPERM) && rmdir(full.c_str()) == 0;
+}
+
+}  // namespace
+
+SetAside::SetAside(std::string root, std::string folder)
+    : root_(std::move(root)), folder_(std::move(folder)) {}
+
+SetAside::~SetAside() {
+    if (names_fd_ >= 0)
+        close(names_fd_);
+}
+
+std::optional<std::string> SetAside::open_folder() {
+    if (names_fd_ >= 0)
+        return std::nullopt;
+    const std::string parent = folder_.substr(0, folder_.rfind('/'));
+    if ((mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) || mkdir(folder_.c_str(), 0700) != 0)
+        return "cannot make " + folder_ + ": " + system_error();
+    names_fd_ = open((folder_ + "/names").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (names_fd_ < 0)
+        return "cannot make " + folder_ + "/names: " + system_error();
+    return std::nullopt;
+}
+
+std::optional<std::string> SetAside::keep_note(const std::string& file, const std::string& bytes) {
+    if (auto unusable = open_folder())
+        return unusable;
+    const std::string full = folder_ + "/" + file;
+    const int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return "cannot make " + full + ": " + system_error();
+    const bool whole = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const int number = errno;
+    close(fd);
+    if (!whole)
+        return "cannot write " + full + ": " + platform::os_error_text(number);
+    notes_.push_back(file);
+    return std::nullopt;
+}
+
+std::optional<std::string> SetAside::move_out(const std::string& name) {
+    const std::string full = root_ + "/" + name;
+    struct stat info {};
+    if (lstat(full.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return system_error();
+        cleared_.insert(name);  // whatever stands there later is git's
+        return std::nullopt;
+    }
+    if (auto unusable = open_folder())
+        return unusable;
+    const unsigned number = next_++;
+    const std::string line = std::to_string(number) + "\t" + name + std::string(1, '\0');
+    if (write(names_fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        return "cannot write " + folder_ + "/names: " + system_error();
+    if (rename(full.c_str(), (folder_ + "/" + std::to_string(number)).c_str()) != 0)
+        return system_error();
+    kept_[name] = number;
+    cleared_.insert(name);
+    return std::nullopt;
+}
+
+std::optional<std::string> SetAside::put_back(const std::string& name) {
+    if (!cleared_.contains(name))
+        return std::nullopt;  // never moved: what stands there is still the user's
+    const std::string full = root_ + "/" + name;
+    if (!remove_entry(full))
+        return "cannot remove what git wrote at " + name + ": " + system_error();
+    const auto kept = kept_.find(name);
+    if (kept == kept_.end())
+        return std::nullopt;
+    const std::string from = folder_ + "/" + std::to_string(kept->second);
+    if (rename(from.c_str(), full.c_str()) != 0)
+        return "cannot put " + name + " back from " + from + ": " + system_error();
+    kept_.erase(kept);
+    return std::nullopt;
+}
+
+void SetAside::drop(const std::string& name) {
+    const auto kept = kept_.find(name);
+    if (kept == kept_.end())
+        return;
+    const std::string from = folder_ + "/" + std::to_string(kept->second);
+    if (remove_entry(from)) {
+        kept_.erase(kept);
+        return;
+    }
+    // A folder (an emptied one standing where the file belongs) with something left in it.
+    std::error_code ignored;
+    if (std::filesystem::remove_all(from, ignored) != static_cast<std::uintmax_t>(-1))
+        kept_.erase(kept);
+}
+
+void SetAside::finish() {
+    if (names_fd_ < 0 || !kept_.empty())
+        return;
+    close(names_fd_);
+    names_fd_ = -1;
+    unlink((folder_ + "/names").c_str());
+    for (const std::string& note : notes_)
+        unlink((folder_ + "/" + note).c_str());
+    rmdir(folder_.c_str());
+    rmdir(folder_.substr(0, folder_.rfind('/')).c_str());  // kept while another discard runs
+}
+
+void SetAside::record_folders(const std::string& name) {
+    for (const std::string& parent : parents(name)) {
+        if (folder_modes_.contains(parent))
+            continue;
+        struct stat info {};
+        const bool folder =
+            lstat((root_ + "/" + parent).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        folder_modes_[parent] = folder ? std::optional<mode_t>(info.st_mode & 07777) : std::nullopt;
+    }
+}
+
+void SetAside::restore_folders(const std::string& name) {
+    const std::vector<std::string> on_the_way = parents(name);
+    for (const std::string& parent : on_the_way) {
+        const auto recorded = folder_modes_.find(parent);
+        if (recorded == folder_modes_.end() || !recorded->second)
+            continue;
+        const std::string full = root_ + "/" + parent;
+        struct stat info {};
+        if (lstat(full.c_str(), &info) != 0 && mkdir(full.c_str(), *recorded->second) != 0)
+            return;
+        if ((info.st_mode & 07777) != *recorded->second)
+            chmod(full.c_str(), *recorded->second);  // mkdir applied the umask
+    }
+    for (auto it = on_the_way.rbegin(); it != on_the_way.rend(); ++it) {
+        const auto recorded = folder_modes_.find(*it);
+        if (recorded != folder_modes_.end() && !recorded->second)
+            rmdir((root_ + "/" + *it).c_str());  // fails, as it should, unless git made it empty
+    }
+}
+
+}  // namespace ostrel::git

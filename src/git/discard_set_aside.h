@@ -1,0 +1,58 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ostrel::git {
+
+// The working-tree entries of a discard's targets, moved by rename (no copy) into a folder of
+// this discard in the repository's git folder before git changes anything, so that a target
+// that fails can be put back as it was. Each entry is kept under a number; the file `names`
+// beside them lists "<number>\t<name>", NUL-terminated, written before the entry is moved, so
+// that a discard that dies halfway leaves everything findable; a note may keep more.
+class SetAside {
+  public:
+    SetAside(std::string root, std::string folder);
+    ~SetAside();
+    SetAside(const SetAside&) = delete;
+    SetAside& operator=(const SetAside&) = delete;
+
+    // Keeps `bytes` as the file `file` beside the entries (the index entries they had).
+    std::optional<std::string> keep_note(const std::string& file, const std::string& bytes);
+    // Moves what stands at `name` below the root out of the way; nothing there is fine.
+    // Gives why it could not be moved (the entry is then untouched).
+    std::optional<std::string> move_out(const std::string& name);
+    // Removes what now stands at `name` (git's write) and moves the kept entry back; a name
+    // that was never cleared by move_out is left alone.
+    std::optional<std::string> put_back(const std::string& name);
+    // Deletes the kept entry of `name`: its target is done.
+    void drop(const std::string& name);
+    // Removes the folder when nothing is kept in it any more.
+    void finish();
+
+    // The mode each folder on the way to `name` had when it was first recorded, or none
+    // when the folder was absent.
+    void record_folders(const std::string& name);
+    // Makes the recorded folders of `name` again with their modes, and removes the empty
+    // ones that were absent.
+    void restore_folders(const std::string& name);
+
+  private:
+    std::optional<std::string> open_folder();
+
+    std::string root_;
+    std::string folder_;
+    int names_fd_ = -1;
+    unsigned next_ = 0;
+    std::vector<std::string> notes_;
+    std::map<std::string, unsigned> kept_;  // name -> number of its kept entry
+    std::set<std::string> cleared_;         // names moved out or found empty
+    std::map<std::string, std::optional<mode_t>> folder_modes_;
+};
+
+}  // namespace ostrel::git
