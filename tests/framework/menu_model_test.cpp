@@ -115,9 +115,10 @@ TEST(MenuModelTest, SharedSubmenusAreCountedAsShownAndBoundedFast) {
     };
     for (const auto& [what, insert, error] : cases) {
         std::string got;
+        const auto& run = insert;  // a structured binding is not captured before C++20
         const auto took = ostrel::testing::cpu_time_of([&] {
             try {
-                insert();
+                run();
             } catch (const std::invalid_argument& e) {
                 got = e.what();
             }
