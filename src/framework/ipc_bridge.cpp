@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/call_text.h"
 #include "framework/origin.h"
 #include "framework/random_token.h"
-#include "input/json_input.h"
 
 namespace ostrel::framework {
 
@@ -72,29 +72,6 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
 }
 
-bool has_text(const nlohmann::json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string();
-}
-
-// Takes the arguments out of `message`: a copy of a large list would cost as much as reading it.
-std::optional<Payload> payload_of(nlohmann::json& message) {
-    if (message.contains("bytes")) {
-        const nlohmann::json& bytes = message["bytes"];
-        if (!bytes.is_array())
-            return std::nullopt;
-        std::vector<std::uint8_t> body;
-        for (const nlohmann::json& b : bytes) {
-            if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255)
-                return std::nullopt;
-            body.push_back(b.get<std::uint8_t>());
-        }
-        return Payload(std::move(body));
-    }
-    const auto args = message.find("args");
-    return Payload(args == message.end() ? nlohmann::json::object() : std::move(*args));
-}
-
 }  // namespace
 
 CommandBridge::CommandBridge(App& app) : app_(app), key_(random_token()) {}
@@ -133,40 +110,21 @@ void CommandBridge::on_message(WebKitWebView* view, const std::string& label, JS
         jsc_value_is_string(message) ? jsc_value_to_string(message) : jsc_value_to_json(message, 0);
     if (!text)
         return channel->fail("the call cannot be written as JSON");
-    if (std::strlen(text) > kMaxCallBytes) {
-        g_free(text);
-        return channel->fail(call_size_refusal().c_str());
-    }
-    nlohmann::json parsed;
-    try {
-        parsed = input::parse_json(text);
-    } catch (const input::JsonInputError& e) {
-        g_free(text);
-        return channel->fail((std::string("the call cannot be read: ") + e.what()).c_str());
-    }
+    auto call = read_call_text(text, key_);
     g_free(text);
-    if (!parsed.is_object() || !has_text(parsed, "key") || parsed["key"] != key_ ||
-        !has_text(parsed, "command"))
-        return channel->fail("the call does not come from the command bridge");
-    std::optional<Payload> payload = payload_of(parsed);
-    if (!payload)
-        return channel->fail("the call carries an unreadable byte body");
+    if (auto* refusal = std::get_if<std::string>(&call))
+        return channel->fail(refusal->c_str());
+    auto& [command, payload] = std::get<CallText>(call);
 
-    const std::string command = parsed["command"];
     // Nothing a call throws may reach the event loop: it ends the call, not the program.
     try {
-        app_.dispatch(command, Call{command, std::move(*payload), label,
+        app_.dispatch(command, Call{command, std::move(payload), label,
                                     [channel](bool ok, const nlohmann::ordered_json& value) {
                                         channel->send(ok, value);
                                     }});
     } catch (const std::exception& e) {
         channel->send(false, "Command " + command + " failed: " + e.what());
     }
-}
-
-std::string call_size_refusal() {
-    return "the call is larger than the command bridge's limit of " +
-           std::to_string(kMaxCallBytes >> 20) + " MiB";
 }
 
 std::string bridge_page_script(const std::string& key) {

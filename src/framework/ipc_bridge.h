@@ -5,6 +5,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "framework/call_text.h"
+
 namespace ostrel::framework {
 
 class App;
@@ -30,15 +32,6 @@ class CommandBridge {
     App& app_;
     std::string key_;
 };
-
-// The longest call the bridge takes, in bytes of its JSON text (a byte body as a list of
-// numbers, e.g. a PNG of 1 MiB as some 3.6 MB): longer ones are refused from their length,
-// before they are read, so that no call holds the main thread for long (the longest taken,
-// two million zero bytes, takes well under a second to cross and read).
-inline constexpr std::size_t kMaxCallBytes = 4 << 20;
-
-// Why a longer call is refused.
-std::string call_size_refusal();
 
 // The page half with `key` built in.
 std::string bridge_page_script(const std::string& key);

@@ -6,6 +6,7 @@
 
 #include "framework/plugins/event_registry.h"
 #include "framework/plugins/event_script.h"
+#include "support/cpu_time.h"
 
 using namespace ostrel::framework;
 using Kind = EventTarget::Kind;
@@ -104,9 +105,11 @@ TEST(EventRegistryTest, AnEmitWritesItsPayloadOncePerPage) {
         many.push_back({id, "big", {}, id, "main"});
     many.push_back({20001, "big", {}, 1, "other"});
     const std::string marker = "payload-start:" + std::string(100 * 1024, 'x');
-    const auto start = std::chrono::steady_clock::now();
-    const auto big = delivery_scripts(many, nlohmann::ordered_json{{"text", marker}});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    std::vector<PageDelivery> big;
+    const auto took = ostrel::testing::cpu_time_of([&] {
+        big = delivery_scripts(many, nlohmann::ordered_json{{"text", marker}});
+    });
+    EXPECT_LT(took, std::chrono::seconds(2));
     ASSERT_EQ(big.size(), 2u);
     EXPECT_EQ(big[0].webview, "main");
     EXPECT_EQ(big[1].webview, "other");

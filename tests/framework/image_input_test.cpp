@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "framework/plugins/plugin_args.h"
+#include "support/cpu_time.h"
 #include "support/test_env.h"
 
 using namespace ostrel::framework;
@@ -70,20 +71,19 @@ std::string header_only(std::uint32_t width, std::uint32_t height) {
 struct Outcome {
     std::string refusal;  // empty when the image decoded
     RgbaImage image;
-    double seconds = 0;
+    double seconds = 0;  // of this thread's CPU time
 };
 
 template <class Read>
 Outcome timed(Read read) {
     Outcome outcome;
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        outcome.image = read();
-    } catch (const CommandFailure& e) {
-        outcome.refusal = e.what();
-    }
-    outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.seconds = ostrel::testing::cpu_time_of([&] {
+                          try {
+                              outcome.image = read();
+                          } catch (const CommandFailure& e) {
+                              outcome.refusal = e.what();
+                          }
+                      }).count();
     return outcome;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/plugins/menu_model.h"
+#include "support/cpu_time.h"
 
 using namespace ostrel::framework;
 
@@ -113,16 +114,18 @@ TEST(MenuModelTest, SharedSubmenusAreCountedAsShownAndBoundedFast) {
          [] { node(1, MenuKind::Menu).node->insert(0, shared_twice(249)); }, ""},
     };
     for (const auto& [what, insert, error] : cases) {
-        const auto start = std::chrono::steady_clock::now();
         std::string got;
-        try {
-            insert();
-        } catch (const std::invalid_argument& e) {
-            got = e.what();
-        }
+        const auto& run = insert;  // a structured binding is not captured before C++20
+        const auto took = ostrel::testing::cpu_time_of([&] {
+            try {
+                run();
+            } catch (const std::invalid_argument& e) {
+                got = e.what();
+            }
+        });
         EXPECT_EQ(got.substr(0, error.size()), error) << what << ": " << got;
         EXPECT_EQ(error.empty(), got.empty()) << what << ": " << got;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << what;
+        EXPECT_LT(took, std::chrono::seconds(2)) << what;
     }
 
     const std::vector<MenuEntry> chain = doubling_chain(35);

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -215,58 +217,84 @@ class InProcess : public SingleInstanceTest {
         const std::uint32_t header[2] = {kHandOverDataId, static_cast<std::uint32_t>(data.size())};
         return std::string(reinterpret_cast<const char*>(header), sizeof(header)) + data;
     }
+    // Turns the main loop until `done`, or gives up after the patience of the whole test.
+    static bool turn_loop_until(const std::function<bool()>& done) {
+        for (const auto deadline = Clock::now() + kPatience; !done();) {
+            if (Clock::now() > deadline)
+                return false;
+            turn_loop_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // Starts the guard as the first instance, its stalled connections closed after `limit`.
+    void start_guard(std::chrono::milliseconds limit = kLimit) {
+        guard.emplace(
+            paths(), [this](const SecondStart& s) { received.push_back(s.folder); }, limit);
+        ASSERT_EQ(guard->start({"/first", {}}), SingleInstanceGuard::Outcome::Running);
+    }
+    // `count` clients that each send half a header: senders that stop mid-message.
+    std::vector<int> stalled_clients(int count, std::vector<Clock::time_point>& connected) {
+        std::vector<int> clients;
+        for (int i = 0; i < count; ++i) {
+            connected.push_back(Clock::now());
+            clients.push_back(connect_client());
+            EXPECT_EQ(send(clients.back(), "\x07\x06", 2, MSG_NOSIGNAL), 2);
+            turn_loop_for(std::chrono::milliseconds(5));
+        }
+        return clients;
+    }
+    void hands_over_after_the_stalled() {
+        const int sender = connect_client();
+        const std::string message = hand_over(std::string("/second\0arg", 11));
+        ASSERT_EQ(send(sender, message.data(), message.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(message.size()));
+        EXPECT_TRUE(turn_loop_until([&] { return !received.empty(); }));
+        EXPECT_EQ(received, std::vector<std::string>{"/second"});
+        close(sender);
+    }
     std::vector<std::string> received;
-    SingleInstanceGuard guard{
-        paths(), [this](const SecondStart& s) { received.push_back(s.folder); }, kLimit};
-    // Long enough for the twenty connections below to be made well within it, even on a
-    // busy machine.
-    static constexpr std::chrono::milliseconds kLimit{2000};
+    std::optional<SingleInstanceGuard> guard;
+    static constexpr std::chrono::milliseconds kLimit{1000};
 };
 
-TEST_F(InProcess, StalledAndSurplusConnectionsAreClosedAndTheGuardStillReceives) {
-    ASSERT_EQ(guard.start({"/first", {}}), SingleInstanceGuard::Outcome::Running);
-    std::vector<int> clients;
-    for (int i = 0; i < 20; ++i) {
-        clients.push_back(connect_client());
-        // Half a header: a sender that stops in the middle of its message.
-        ASSERT_EQ(send(clients.back(), "\x07\x06", 2, MSG_NOSIGNAL), 2);
-        turn_loop_for(std::chrono::milliseconds(5));
-    }
-    std::vector<bool> seen_closed(clients.size(), false);
-    const auto newly_closed = [&] {
-        long count = 0;
-        for (std::size_t i = 0; i < clients.size(); ++i) {
-            if (!seen_closed[i] && closed_by_guard(clients[i])) {
-                seen_closed[i] = true;
-                ++count;
-            }
-        }
-        return count;
+TEST_F(InProcess, SurplusConnectionsAreClosedAtOnce) {
+    // A limit no test run reaches: whatever is closed here is closed as surplus.
+    start_guard(std::chrono::minutes(10));
+    std::vector<Clock::time_point> connected;
+    const std::vector<int> clients = stalled_clients(20, connected);
+    const auto closed = [&] {
+        return std::count_if(clients.begin(), clients.end(), closed_by_guard);
     };
-    long closed = newly_closed();
-    EXPECT_EQ(closed, 20 - static_cast<long>(kMaxConnections));  // the surplus, at once
-    const auto stalled_since = Clock::now();
-    for (const auto until = stalled_since + kLimit * 3; closed < 20 && Clock::now() < until;) {
-        turn_loop_for(std::chrono::milliseconds(20));
-        closed += newly_closed();
-    }
-    EXPECT_EQ(closed, 20);  // the rest once their time is up, not before
-    EXPECT_GT(Clock::now() - stalled_since, kLimit / 2);
-
-    const int sender = connect_client();
-    const std::string message = hand_over(std::string("/second\0arg", 11));
-    ASSERT_EQ(send(sender, message.data(), message.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(message.size()));
-    turn_loop_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(received, std::vector<std::string>{"/second"});
-    for (int fd : clients) {
+    const long surplus = 20 - static_cast<long>(kMaxConnections);
+    EXPECT_TRUE(turn_loop_until([&] { return closed() >= surplus; }));
+    turn_loop_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(closed(), surplus);  // the ones held stay open until their time is up
+    for (int fd : clients)
         close(fd);
-    }
-    close(sender);
+}
+
+TEST_F(InProcess, StalledConnectionsAreClosedOnceTheirTimeIsUpAndTheGuardStillReceives) {
+    start_guard();
+    std::vector<Clock::time_point> connected;
+    const std::vector<int> clients = stalled_clients(static_cast<int>(kMaxConnections), connected);
+    // Each is seen closed no sooner than the limit after it connected (the guard starts its
+    // count later, when it accepts), and each is closed in the end.
+    std::vector<std::optional<Clock::duration>> open_for(clients.size());
+    EXPECT_TRUE(turn_loop_until([&] {
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            if (!open_for[i] && closed_by_guard(clients[i]))
+                open_for[i] = Clock::now() - connected[i];
+        return std::all_of(open_for.begin(), open_for.end(), [](auto d) { return d.has_value(); });
+    }));
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        EXPECT_GE(open_for[i].value_or(Clock::duration::max()), kLimit) << "client " << i;
+    hands_over_after_the_stalled();
+    for (int fd : clients)
+        close(fd);
 }
 
 TEST_F(InProcess, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
-    ASSERT_EQ(guard.start({"/first", {}}), SingleInstanceGuard::Outcome::Running);
+    start_guard();
     const int sender = connect_client();  // waits in the backlog: accepting it needs a descriptor
     rlimit saved{};
     getrlimit(RLIMIT_NOFILE, &saved);
@@ -303,7 +331,7 @@ TEST_F(InProcess, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
     const std::string message = hand_over("/after");
     ASSERT_EQ(send(sender, message.data(), message.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(message.size()));
-    turn_loop_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(turn_loop_until([&] { return !received.empty(); }));
     EXPECT_EQ(received, std::vector<std::string>{"/after"});
     close(sender);
 }

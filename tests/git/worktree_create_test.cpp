@@ -126,7 +126,8 @@ TEST_F(CreateWorktreeTest, AHookThatLeavesABackgroundProcessAnswersWhenItExits) 
     // The background sleep inherits the hook's output pipes; the hook then writes more than
     // a pipe holds.
     const std::string pid_file = root.str() + "/background.pid";
-    configure(std::nullopt, "sleep 30 & echo $! >'" + pid_file +
+    configure(std::nullopt, "sleep " + std::to_string(ostrel::testing::kBackgroundSleep.count()) +
+                                " & echo $! >'" + pid_file +
                                 "'; head -c 200000 /dev/zero | tr '\\0' x; echo started");
     const auto start = std::chrono::steady_clock::now();
     auto created = create_worktree(repo, "background", true, std::nullopt);
@@ -136,7 +137,7 @@ TEST_F(CreateWorktreeTest, AHookThatLeavesABackgroundProcessAnswersWhenItExits) 
     ASSERT_TRUE(created) << fmt_git_error(created.error());
     EXPECT_EQ(created->stdout_text, std::string(200000, 'x') + "started\n");
     EXPECT_TRUE(background.running()) << "neither waited for nor stopped";
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_LT(took, ostrel::testing::kAnswerWithoutWaiting);
 }
 
 TEST_F(CreateWorktreeTest, AWorktreeGitMadeBeforeItsOwnHookFailedIsReportedAsCreated) {

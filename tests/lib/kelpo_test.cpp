@@ -178,7 +178,8 @@ TEST(KelpoTest, AToolThatLeavesABackgroundProcessAnswersWhenItExits) {
     FakeKelpo kelpo;
     kelpo.answer("list.out", R"({"result":{"workspaces":[]}})");
     // The background sleep inherits the tool's output pipes.
-    kelpo.answer("create.sh", "sleep 30 & echo $! >\"$d/background.pid\"\n");
+    kelpo.answer("create.sh", "sleep " + std::to_string(ostrel::testing::kBackgroundSleep.count()) +
+                                  " & echo $! >\"$d/background.pid\"\n");
     const auto start = std::chrono::steady_clock::now();
     auto opened = open_in_kelpo("app", "main", "/wt/app");
     const auto took = std::chrono::steady_clock::now() - start;
@@ -186,7 +187,7 @@ TEST(KelpoTest, AToolThatLeavesABackgroundProcessAnswersWhenItExits) {
 
     ASSERT_TRUE(opened) << exec(opened.error()).message;
     EXPECT_TRUE(background.running()) << "neither waited for nor stopped";
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_LT(took, ostrel::testing::kAnswerWithoutWaiting);
 }
 
 TEST(KelpoTest, AnUnreadableListGivesAnErrorTextOfValidUtf8) {

@@ -11,21 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::vector<std::uint8_t> bytes_arg(const PluginArgs& args, std::string_view key) {
-    const nlohmann::json& value = args.value(key);
-    if (!value.is_array())
-        throw args.invalid(key, "expected an array of bytes, got " + json_kind(value));
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(value.size());
-    for (const nlohmann::json& b : value) {
-        const auto byte = rid_of(b);
-        if (!byte || *byte > 255)
-            throw args.invalid(key, "expected an array of bytes, found " + b.dump());
-        bytes.push_back(static_cast<std::uint8_t>(*byte));
-    }
-    return bytes;
-}
-
 std::shared_ptr<ImageResource> image_of(App& app, const PluginArgs& args) {
     const std::uint32_t rid = args.rid("rid");
     auto image = page_resources(app).get<ImageResource>(rid);
@@ -53,7 +38,7 @@ class ImagePlugin final : public CommandPlugin {
                                                  std::to_string(height) + " pixels is " + *over);
             image.width = static_cast<int>(width);
             image.height = static_cast<int>(height);
-            image.rgba = bytes_arg(args, "rgba");
+            image.rgba = args.bytes("rgba");
             if (!image.well_formed())
                 throw args.invalid(
                     "rgba", "expected width × height × 4 = " + std::to_string(width * height * 4) +
@@ -61,7 +46,7 @@ class ImagePlugin final : public CommandPlugin {
             return added(app, std::move(image));
         });
         command("from_bytes", [](App& app, const Call&, const PluginArgs& args) {
-            const std::vector<std::uint8_t> bytes = bytes_arg(args, "bytes");
+            const std::vector<std::uint8_t> bytes = args.bytes("bytes");
             return added(app,
                          image_from_png({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
                                         "the data"));

@@ -130,4 +130,21 @@ std::vector<std::string> PluginArgs::texts(std::string_view key) const {
     return out;
 }
 
+std::vector<std::uint8_t> PluginArgs::bytes(std::string_view key) const {
+    const nlohmann::json& v = value(key);
+    if (v.is_binary())
+        return v.get_binary();
+    if (!v.is_array())
+        throw invalid(key, "expected an array of bytes, got " + json_kind(v));
+    std::vector<std::uint8_t> out;
+    out.reserve(v.size());
+    for (const nlohmann::json& b : v) {
+        const auto byte = rid_of(b);
+        if (!byte || *byte > 255)
+            throw invalid(key, "expected an array of bytes, found " + b.dump());
+        out.push_back(static_cast<std::uint8_t>(*byte));
+    }
+    return out;
+}
+
 }  // namespace ostrel::framework

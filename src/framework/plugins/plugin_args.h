@@ -35,6 +35,8 @@ class PluginArgs {
     double number(std::string_view key) const;
     std::uint32_t rid(std::string_view key) const;
     std::vector<std::string> texts(std::string_view key) const;
+    // A list of integers 0-255 (as the bridge read it: already bytes, or a list of numbers).
+    std::vector<std::uint8_t> bytes(std::string_view key) const;
 
     CommandFailure invalid(std::string_view key, const std::string& reason) const;
     const std::string& command_key() const { return command_; }
