@@ -136,25 +136,29 @@ describe("hostile input through the running program", () => {
   });
 
   test("images whose header claims too much are refused at once", async () => {
-    // The call's own time, taken in the page.
+    // The call's own time, taken in the page. Bytes go to the page as base64: the WebDriver
+    // client would take a list over number by number, for seconds on a loaded machine.
     const timed = (command, args) =>
       app.driver.executeScript(`
-        const [command, args] = arguments;
+        const [command, args, bytes] = arguments;
+        if (bytes !== null) args.bytes = Array.from(atob(bytes), (c) => c.charCodeAt(0));
         const started = performance.now();
         const took = () => performance.now() - started;
         return window.__OSTREL__.invoke(command, args).then(
           (value) => ({ value, ms: took() }), (error) => ({ error: String(error), ms: took() }));`,
-      command, args);
+      command, { ...args, bytes: undefined }, args.bytes?.toString("base64") ?? null);
     const sides = "over the limit of 16384 pixels a side";
     const file = (name, bytes) => {
       const path = join(world.base, name);
       writeFileSync(path, bytes);
       return path;
     };
-    // A call on bytes, and on a file of them, with its harmless call of the same size.
-    const fromBytes = (bytes) => ["plugin:image|from_bytes", { bytes: [...bytes] }, { bytes: [...notPng(bytes)] }];
-    const fromPath = (name, bytes) =>
-      ["plugin:image|from_path", { path: file(name, bytes) }, { path: file(`not-${name}`, notPng(bytes)) }];
+    // A call on bytes, and on a file of them, with its harmless call of the same size: by
+    // default the bytes refused from their first, else an image whose hostile chunks are
+    // replaced by ones the reader reads past.
+    const fromBytes = (bytes, harmless = notPng(bytes)) => ["plugin:image|from_bytes", { bytes }, { bytes: harmless }];
+    const fromPath = (name, bytes, harmless = notPng(bytes)) =>
+      ["plugin:image|from_path", { path: file(name, bytes) }, { path: file(`harmless-${name}`, harmless) }];
     const bomb = headerOnly(32768, 32767);
     assert.equal(bomb.length, 74);
     const bombFile = join(world.base, "bomb.png");
@@ -168,7 +172,8 @@ describe("hostile input through the running program", () => {
     // Chunks outside the pixels that once held the reader for seconds to minutes.
     const text = Buffer.concat([Buffer.from("Comment\0\0"), deflateSync(Buffer.alloc(7.9e6))]);
     const small = rows(4, Buffer.alloc(16, 0x40));
-    const zText = (count) => pngFile(4, 4, small, { extra: Array(count).fill(["zTXt", text]) });
+    const zText = (count, type = "zTXt") => pngFile(4, 4, small, { extra: Array(count).fill([type, text]) });
+    const zeros = rowsThenZeros(4, Buffer.alloc(16, 0x40), 4096);
     const made = {};
     // A small call for those that carry no bytes.
     const aSmallCall = ["plugin:image|size", () => ({ rid: made.bytes ?? made.zeros })];
@@ -183,10 +188,10 @@ describe("hostile input through the running program", () => {
         /^the data is a PNG image of 16384 × 16384 pixels, over the limit of 1 MiB of pixels \(262144 pixels\)$/],
       ["new: 2048 × 2048", ["plugin:image|new", { rgba: [], width: 2048, height: 2048 }, { rgba: [], width: 1, height: 1 }],
         /^invalid args `height` for command `plugin:image\|new`: an image of 2048 × 2048 pixels is over the limit of 1 MiB/],
-      ["from_bytes: 100 zTXt chunks of 8 MB", fromBytes(zText(100)), (rid) => assert.ok(rid)],
-      ["from_path: 900 zTXt chunks of 8 MB", fromPath("text.png", zText(900)), (rid) => assert.ok(rid)],
+      ["from_bytes: 100 zTXt chunks of 8 MB", fromBytes(zText(100), zText(100, "prVt")), (rid) => assert.ok(rid)],
+      ["from_path: 900 zTXt chunks of 8 MB", fromPath("text.png", zText(900), zText(900, "prVt")), (rid) => assert.ok(rid)],
       ["from_path: 4 GiB of zeros after the rows",
-        fromPath("zeros.png", pngFile(4, 4, rowsThenZeros(4, Buffer.alloc(16, 0x40), 4096))), (rid) => (made.zeros = rid)],
+        fromPath("zeros.png", pngFile(4, 4, zeros), pngFile(4, 4, small, { extra: [["prVt", zeros]] })), (rid) => (made.zeros = rid)],
       ["rgba of it", ["plugin:image|rgba", () => ({ rid: made.zeros }), ...aSmallCall],
         (rgba) => assert.deepEqual(rgba, Array(64).fill(0x40))],
       ["from_bytes: the largest allowed image", fromBytes(largest), (rid) => (made.bytes = rid)],
@@ -196,7 +201,7 @@ describe("hostile input through the running program", () => {
         (size) => assert.deepEqual(size, { width: 512, height: 512 })],
       [`from_bytes: ${noise.length} bytes of pixels that do not compress`, fromBytes(noise), (rid) => (made.noise = rid)],
       // Its pixels back cost about what carrying them there did.
-      ["rgba of it", ["plugin:image|rgba", () => ({ rid: made.noise }), "plugin:image|from_bytes", { bytes: [...notPng(noise)] }],
+      ["rgba of it", ["plugin:image|rgba", () => ({ rid: made.noise }), "plugin:image|from_bytes", { bytes: notPng(noise) }],
         (rgba) => assert.equal(rgba.length, 512 * 512 * 4)],
       ["tray|new with it as the icon", ["plugin:tray|new", () => ({ options: { id: "large-icon", icon: made.bytes } }), ...aSmallCall],
         ([rid]) => (made.tray = rid)],

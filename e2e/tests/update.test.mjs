@@ -150,30 +150,32 @@ describe("updates from a local HTTPS server", () => {
     const notes = await launchInstalled(notesWorld);
     try {
       await waitForText(notes.driver, `A new version ${nextVersion} is available.`, 15000);
-      // 40 frames of the same page, the notes box still, then scrolling from top to bottom:
-      // the worst gap between two frames of each, once the dialog has settled.
-      const frames = (scroll) => notes.driver.executeAsyncScript(`
-        const [scroll, done] = arguments;
+      // 40 frames while the notes box scrolls from top to bottom: the worst gap between two,
+      // against the same box holding 100 lines, scrolled alike in the same run (a loaded machine
+      // slows both; all 13,000 lines of the first 64 KiB held the page up to a second a step).
+      const frames = (lines) => notes.driver.executeAsyncScript(`
+        const [lines, done] = arguments;
         const box = document.querySelector('[role="dialog"] .font-mono');
+        const shown = box.textContent;
+        if (lines) box.textContent = "line\\n".repeat(lines);
+        box.scrollTop = 0;
         const times = [];
         const frame = (t) => {
           times.push(t);
-          if (scroll) box.scrollTop += box.scrollHeight / 30;
+          box.scrollTop += box.scrollHeight / 30;
           if (times.length < 40) requestAnimationFrame(frame);
-          else done({ shown: box.textContent,
+          else done({ shown,
             worstGap: Math.max(...times.slice(1).map((t, i) => t - times[i])), gaps: times.slice(1).map((t, i) => Math.round(t - times[i])) });
         };
-        requestAnimationFrame(frame);`, scroll);
-      await frames(false);
-      const still = await frames(false);
-      const { shown, worstGap, gaps } = await frames(true);
-      t.diagnostic(`worst gap between frames: ${Math.round(still.worstGap)} ms with the notes still, ` +
-                   `${Math.round(worstGap)} ms while they scroll (${gaps})`);
+        requestAnimationFrame(frame);`, lines);
+      await frames(0);  // the dialog settles
+      const { shown, worstGap, gaps } = await frames(0);
       assert.equal(shown, `${"line\n".repeat(1000)}…`);
-      // Measured against the same page in the same run, so that a loaded machine slows both;
-      // all 13,000 lines of the first 64 KiB held the page for up to a second each step.
-      assert.ok(worstGap <= 4 * still.worstGap + 250, `a frame took ${worstGap} ms, ${still.worstGap} ms with the notes still`);
       await screenshot(notes.driver, "update-long-notes-light.png");
+      const short = await frames(100);
+      t.diagnostic(`worst gap between frames while the notes scroll: ${Math.round(worstGap)} ms (${gaps}); ` +
+                   `with 100 lines ${Math.round(short.worstGap)} ms (${short.gaps})`);
+      assert.ok(worstGap <= 3 * short.worstGap + 250, `a frame took ${worstGap} ms, ${short.worstGap} ms with 100 lines`);
     } finally {
       server.state.notes = releaseNotes;
       await notes.driver.quit().catch(() => {});
