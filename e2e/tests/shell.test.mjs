@@ -194,7 +194,8 @@ test("relaunch_app starts the program again with the same arguments, keeping the
 describe("fatal start-up errors abort with their texts", () => {
   test("a setup hook that fails, after the main window exists", () => {
     const probe = program.replace(/src\/ostrel$/, "tests/setup_failure_probe");
-    const run = spawnSync(probe, [], { env: makeWorld().env, encoding: "utf8", timeout: 20000 });
+    // The bound only ends a hang: a window's start beside a busy process per core took over 20 s.
+    const run = spawnSync(probe, [], { env: makeWorld().env, encoding: "utf8", timeout: 120000 });
     assert.equal(run.signal, "SIGABRT");
     assert.match(run.stdout, /main window before the hook: yes/);
     assert.match(run.stderr, /^Failed to setup app: error encountered during setup hook: the probe's hook failed$/m);
