@@ -21,6 +21,14 @@ struct App::Loop {
     GMainLoop* main_loop = nullptr;
     WebKitWebContext* web_context = nullptr;
     std::unique_ptr<CommandBridge> bridge;
+
+    Loop() = default;
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+    ~Loop() {
+        if (main_loop)
+            g_main_loop_unref(main_loop);
+    }
 };
 
 App::App(AppContext context, std::vector<std::unique_ptr<Plugin>> plugins, Hooks hooks)
