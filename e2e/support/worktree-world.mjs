@@ -12,7 +12,9 @@ import {
   writeFileSync,
 } from "node:fs";
 import { join } from "node:path";
+import { By } from "selenium-webdriver";
 import { makeWorld, repoRoot } from "./app.mjs";
+import { buttonNamed, waitFor, waitForText } from "./page.mjs";
 
 const recordLaunch = join(repoRoot, "tests/fixtures/fakes/record-launch");
 
@@ -121,4 +123,19 @@ export function backgroundSleep(pidFile) {
     if (running()) process.kill(pid, "SIGKILL");
   };
   return { running, stop };
+}
+
+// The card of the worktree with this title.
+export const card = (title) =>
+  By.xpath(
+    `//div[@data-slot='card'][.//div[@data-slot='card-title'][normalize-space(.)=${JSON.stringify(title)}]]`,
+  );
+
+// The repository alpha selected and its worktree tab chosen.
+export async function openWorktreeTab(driver, title = "Worktree Manager") {
+  await (await waitFor(driver, buttonNamed("alpha"))).click();
+  const modeTabs = By.css('[role="tablist"][aria-label="Repository View Mode"] [role="tab"]');
+  await waitFor(driver, modeTabs);
+  await (await driver.findElements(modeTabs))[1].click();
+  await waitForText(driver, title);
 }

@@ -18,6 +18,7 @@ import {
   waitForText,
 } from "../support/page.mjs";
 import { makeWorld } from "../support/app.mjs";
+import { card, openWorktreeTab } from "../support/worktree-world.mjs";
 
 function makeNestingWorld() {
   const world = makeWorld();
@@ -48,17 +49,8 @@ function makeNestingWorld() {
   return { ...world, alpha, other, git, worktree, clone };
 }
 
-const card = (title) =>
-  By.xpath(
-    `//div[@data-slot='card'][.//div[@data-slot='card-title'][normalize-space(.)=${JSON.stringify(title)}]]`,
-  );
-
 async function showWorktrees(driver) {
-  await (await waitFor(driver, buttonNamed("alpha"))).click();
-  const modeTabs = By.css('[role="tablist"][aria-label="Repository View Mode"] [role="tab"]');
-  await waitFor(driver, modeTabs);
-  await (await driver.findElements(modeTabs))[1].click();
-  await waitForText(driver, "Worktree Manager");
+  await openWorktreeTab(driver);
   await waitFor(driver, card("vendored"));
 }
 

@@ -21,18 +21,15 @@ import {
 } from "../support/page.mjs";
 import {
   backgroundSleep,
+  card,
   launchRecords,
   makeWorktreeWorld,
+  openWorktreeTab,
 } from "../support/worktree-world.mjs";
 
 const cardTitles = (driver) =>
   driver.executeScript(
     "return Array.from(document.querySelectorAll('[data-slot=card-title]'), (e) => e.textContent)",
-  );
-
-const card = (title) =>
-  By.xpath(
-    `//div[@data-slot='card'][.//div[@data-slot='card-title'][normalize-space(.)=${JSON.stringify(title)}]]`,
   );
 
 const cardButton = async (driver, title, buttonTitle) =>
@@ -42,13 +39,8 @@ const cardButton = async (driver, title, buttonTitle) =>
 
 const dialog = (driver) => waitFor(driver, By.css('[role="dialog"]'));
 
-// The repository alpha selected and its worktree tab chosen.
 async function showWorktrees(driver, title = "Worktree Manager") {
-  await (await waitFor(driver, buttonNamed("alpha"))).click();
-  const modeTabs = By.css('[role="tablist"][aria-label="Repository View Mode"] [role="tab"]');
-  await waitFor(driver, modeTabs);
-  await (await driver.findElements(modeTabs))[1].click();
-  await waitForText(driver, title);
+  await openWorktreeTab(driver, title);
   // The workspace-tool buttons follow the cards once the tool check has answered.
   await waitFor(driver, By.css('[data-slot="card"] [class*="lucide-layers"]'));
 }
