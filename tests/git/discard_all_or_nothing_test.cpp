@@ -72,7 +72,9 @@ TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone)
          kLfs + kEdits + "true",
          {{"a.bin", false}, {"b.txt", false}},
          {"b.txt"},
-         {{"a.bin", "git-lfs"}},
+         // Git words it two ways, as the filter's end of the pipe closes early or late: the
+         // shell's "git-lfs: not found", or "a.bin: smudge filter lfs failed".
+         {{"a.bin", "lfs"}},
          "disk:b.txt\n"},
         {"a required smudge filter that fails",
          "git config filter.x.smudge false && git config filter.x.required true && "

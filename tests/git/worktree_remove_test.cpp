@@ -80,8 +80,8 @@ fs::path fill(const fs::path& worktree, Content content, std::mt19937& random) {
             ostrel::testing::write_file(file, text);
             return file;
         }
-        case Content::Modified:
-            ostrel::testing::write_file(worktree / "f.txt", text);
+        case Content::Modified:  // never the committed "a\n", which a random name can be
+            ostrel::testing::write_file(worktree / "f.txt", "changed " + text);
             return worktree / "f.txt";
         case Content::Staged:
             ostrel::testing::write_file(worktree / name, text);
