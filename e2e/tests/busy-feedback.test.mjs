@@ -16,6 +16,8 @@ import { changedShare, clickScreen, grabScreen, pageOnScreen, savePicture } from
 
 const REMOTE_DELAY_S = 3;
 const LOOK_AFTER_MS = 1000;
+// The last look, before the 3 s remote answers and the view changes for other reasons.
+const LAST_LOOK_MS = 2500;
 
 // The remote is reached over "ssh" through a stand-in that waits, then serves the bare
 // repository on disk.
@@ -68,7 +70,13 @@ describe(`a fetch from a remote that answers after ${REMOTE_DELAY_S} s`, () => {
       clickScreen(origin.x + fetchBox.x, origin.y + fetchBox.y);
       const pressedAt = Date.now();
       await sleep(LOOK_AFTER_MS - (Date.now() - pressedAt));
-      const during = grabScreen(onScreen);
+      // A busy machine can hold the first frame back: look again until the call is near its
+      // end. Before the busy state was painted first, nothing changed during the whole call.
+      let during = grabScreen(onScreen);
+      while (changedShare(before, during) <= 0.02 && Date.now() - pressedAt < LAST_LOOK_MS) {
+        await sleep(100);
+        during = grabScreen(onScreen);
+      }
       savePicture(`busy-fetch-${theme}.png`, during);
 
       await waitForText(driver, "Fetch completed", 60000);
@@ -77,7 +85,7 @@ describe(`a fetch from a remote that answers after ${REMOTE_DELAY_S} s`, () => {
       // The overlay dims and blurs every text and line of the view and puts its panel on top;
       // the frame from before the press changes nothing.
       const share = changedShare(before, during);
-      assert.ok(share > 0.02, `${(share * 100).toFixed(2)} % of the view changed 1 s after the press`);
+      assert.ok(share > 0.02, `${(share * 100).toFixed(2)} % of the view changed while the call ran`);
       await find(driver, labelled("Fetch"));
     });
   }

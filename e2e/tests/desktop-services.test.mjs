@@ -122,8 +122,16 @@ describe("a file manager that never answers ShowItems", () => {
          (value) => ({ settled: "resolved", value }), (error) => ({ settled: "rejected", error }))
          .then((reply) => {
            const ms = performance.now() - start;
-           // Half a second more, to see that the page goes on drawing.
-           setTimeout(() => { drawing = false; done({ reply, ms, frames }); }, 500);
+           // Then until the page has drawn a few frames more, to see that it goes on drawing; a
+           // busy machine can hold the frames back, so the wait ends at 10 s, not at a set time.
+           const seen = frames, until = performance.now() + 10000;
+           const wait = () => {
+             if (frames - seen >= 5 || performance.now() > until) {
+               drawing = false;
+               done({ reply, ms, frames });
+             } else setTimeout(wait, 50);
+           };
+           wait();
          });`,
       key,
       args,

@@ -103,8 +103,16 @@ describe(`a history of ${LANES} lanes`, () => {
         assert.equal(await driver.executeScript("return document.activeElement === arguments[0]", hash), true);
         assert.deepEqual(await sidewaysScrolled(driver), []);
       }
-      // A click, as a person would.
-      await (await hashButton("first")).click();
+      // A click, as a person would; the list may draw the row anew between finding and clicking.
+      await driver.wait(async () => {
+        try {
+          await (await hashButton("first")).click();
+          return true;
+        } catch (error) {
+          if (error.name === "StaleElementReferenceError") return false;
+          throw error;
+        }
+      }, 30000);
       assert.deepEqual(await sidewaysScrolled(driver), []);
     });
   }
