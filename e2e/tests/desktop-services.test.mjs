@@ -40,6 +40,9 @@ describe("a tray menu the bus cannot carry, with a panel reading the layout", ()
   before(async () => {
     host = await startTrayHost();
     app = await startDriven(makeWorld());
+    // Building menus of many MiB in the page takes seconds on a loaded machine; the bound only
+    // ends a hang.
+    await app.driver.manage().setTimeouts({ script: 300_000 });
   });
   after(async () => {
     await app?.driver.quit().catch(() => {});
@@ -66,8 +69,8 @@ describe("a tray menu the bus cannot carry, with a panel reading the layout", ()
     });
 
     const deep20 = await makeMenu(app.driver, { depth: 20 });
-    // Just under the page-call cap of 4 MiB each.
-    const heavy = await makeMenu(app.driver, { count: 24, labelBytes: (4 << 20) - 4096 });
+    // Just under the page-call cap of 4 MiB each, 36 MiB in all.
+    const heavy = await makeMenu(app.driver, { count: 9, labelBytes: (4 << 20) - 4096 });
     for (const [menu, refusal] of [[deep20, /at most 19 deep/], [heavy, /at most 32 MiB/]]) {
       const set = await invoke(app.driver, "plugin:tray|set_menu", { rid: tray, menu });
       assert.equal(set.settled, "rejected", JSON.stringify(set).slice(0, 300));

@@ -252,6 +252,22 @@ describe("hostile input through the running program", () => {
     }
     const timeouts = await http(port, "GET", `${s}/timeouts`);
     assert.deepEqual(timeouts.value, { script: 30000, pageLoad: 300000, implicit: 0 });
+
+    // A script whose promise never settles ends at the script timeout, run either way.
+    const json = { "Content-Type": "application/json" };
+    const setScriptTimeout = async (ms) =>
+      assert.equal((await http(port, "POST", `${s}/timeouts`, `{"script":${ms}}`, json)).status, 200);
+    await setScriptTimeout(1000);
+    try {
+      for (const kind of ["sync", "async"]) {
+        const reply = await http(port, "POST", `${s}/execute/${kind}`, script("return new Promise(() => {})"), json);
+        assert.equal(reply.status, 500, `${kind}: ${JSON.stringify(reply)}`);
+        assert.equal(reply.value.error, "script timeout", kind);
+      }
+    } finally {
+      await setScriptTimeout(30000);
+    }
+    await stillAnswers("scripts that never end");
   });
 
   test("bodies that are too large or of unknown length are refused before they are read", async () => {

@@ -213,25 +213,26 @@ std::variant<PageJob, Answer> page_job(const Route& route, const nlohmann::json&
             args["argsJson"] = request["args"].dump();
             args["timeoutMs"] = timeouts.script ? std::to_string(*timeouts.script) : "";
             const std::string code = script->get<std::string>();
-            if (route.kind == RouteKind::ExecuteSync)
-                return PageJob{wrapped("const args = A.fromWire(JSON.parse(argsJson));\n"
-                                       "return await (async function () {\n" +
-                                       code + "\n}).apply(window, args);"),
-                               args};
+            // Both kinds end at the script timeout: a synchronous script may return a promise
+            // that never settles, and the client would wait for it for ever.
+            const std::string run =
+                route.kind == RouteKind::ExecuteSync
+                    ? "    (async function () {\n" + code +
+                          "\n    }).apply(window, args).then(done, failed);\n"
+                    : "    (function () {\n" + code + "\n    }).apply(window, [...args, done]);\n";
             return PageJob{
                 wrapped("const args = A.fromWire(JSON.parse(argsJson));\n"
                         "return await new Promise((resolve, reject) => {\n"
                         // A timer's delay is a signed 32-bit number: longer ones would
                         // fire at once.
                         "  const timer = timeoutMs === \"\" ? undefined : setTimeout(() =>\n"
-                        "    reject(A.error(\"script timeout\", \"the script did not call back "
+                        "    reject(A.error(\"script timeout\", \"the script did not finish "
                         "in time\")), Math.min(Number(timeoutMs), 2147483647));\n"
                         "  const done = (value) => { clearTimeout(timer); resolve(value); };\n"
-                        "  try {\n"
-                        "    (function () {\n" +
-                        code +
-                        "\n    }).apply(window, [...args, done]);\n"
-                        "  } catch (e) { clearTimeout(timer); reject(e); }\n"
+                        "  const failed = (e) => { clearTimeout(timer); reject(e); };\n"
+                        "  try {\n" +
+                        run +
+                        "  } catch (e) { failed(e); }\n"
                         "});"),
                 args};
         }
