@@ -260,9 +260,11 @@ describe("updates from a local HTTPS server", () => {
     assert.deepEqual(server.state.acceptEncodings.slice(-1), ["identity"]);
     await driver.quit().catch(() => {});
     app = {};
+    // The new process is started through a double fork: it runs the new program only once
+    // its endpoint answers.
+    await waitForEndpoint(port, { exitCode: null, signalCode: null, output: "" });
     const [restarted] = programsOf(world, installed);
     assert.ok(restarted, "the program started again");
-    await waitForEndpoint(port, { exitCode: null, signalCode: null, output: "" });
     const again = await connect(port);
     app = { driver: again };
     assert.deepEqual(await invoke(again, "get_app_version"), { settled: "resolved", value: nextVersion });
