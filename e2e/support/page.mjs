@@ -74,32 +74,41 @@ export function drivenProgram(world) {
   return app;
 }
 
-// Whether the page's font draws `text`: its ink differs from that of as many characters that no
-// font has (drawn as nothing, or as the same empty boxes), and is not blank.
-export function glyphsDrawn(driver, text) {
-  return driver.executeScript(
-    `const [text] = arguments;
-     const ink = (t) => {
-       const canvas = document.createElement("canvas");
-       canvas.width = 480;
-       canvas.height = 64;
-       const g = canvas.getContext("2d");
-       g.font = "24px " + getComputedStyle(document.body).fontFamily;
-       g.fillText(t, 4, 44);
-       return g.getImageData(0, 0, canvas.width, canvas.height).data;
-     };
-     const drawn = ink(text);
-     const missing = ink("\\u{10FFFD}".repeat([...text].length));
-     let inked = 0;
-     let differs = false;
-     for (let i = 3; i < drawn.length; i += 4) {
-       if (drawn[i] !== 0) inked++;
-       if (drawn[i] !== missing[i]) differs = true;
-     }
-     return inked > 0 && differs;`,
+// In the page: whether its font draws `t`: the ink differs from that of as many characters that
+// no font has (drawn as nothing, or as the same empty boxes), and is not blank.
+const DRAWS = `(t) => {
+  const ink = (s) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 480;
+    canvas.height = 64;
+    const g = canvas.getContext("2d");
+    g.font = "24px " + getComputedStyle(document.body).fontFamily;
+    g.fillText(s, 4, 44);
+    return g.getImageData(0, 0, canvas.width, canvas.height).data;
+  };
+  const drawn = ink(t);
+  const missing = ink("\\u{10FFFD}".repeat([...t].length));
+  let inked = 0;
+  let differs = false;
+  for (let i = 3; i < drawn.length; i += 4) {
+    if (drawn[i] !== 0) inked++;
+    if (drawn[i] !== missing[i]) differs = true;
+  }
+  return inked > 0 && differs;
+}`;
+
+export const glyphsDrawn = (driver, text) => driver.executeScript(`return (${DRAWS})(arguments[0])`, text);
+
+// The characters as a reader sees them (grapheme clusters) of `text`, other than ASCII, that the
+// page's font leaves blank or draws as empty boxes. Checked one by one, since the drawn
+// punctuation of a name would hide its blank letters.
+export const undrawnCharacters = (driver, text) =>
+  driver.executeScript(
+    `const draws = ${DRAWS};
+     const clusters = [...new Intl.Segmenter(undefined, { granularity: "grapheme" }).segment(arguments[0])];
+     return clusters.map((c) => c.segment).filter((c) => /[^\\x00-\\x7f]/.test(c) && !draws(c));`,
     text,
   );
-}
 
 // Empties a text field the way typing would, so that the page's own state follows.
 export function clearField(driver, element) {

@@ -30,9 +30,10 @@ export function RepositoryHeader({
   const { t } = useTranslation()
   return (
     <header className="bg-muted/10 flex shrink-0 items-center justify-between gap-3 border-b px-4 py-2">
-      <div className="flex min-w-0 items-center gap-3 overflow-hidden">
+      <div className="flex min-w-0 flex-1 items-center gap-3 overflow-hidden">
         <h1 className="shrink-0 text-lg font-semibold">{repository.name}</h1>
-        <span className="text-muted-foreground hidden truncate text-xs lg:inline">
+        {/* Grown from nothing into the room the chip leaves: the path is cut before the branch name. */}
+        <span className="text-muted-foreground hidden max-w-max min-w-0 flex-[1_1_0] truncate text-xs lg:inline">
           {repository.path}
         </span>
         {currentBranch && <BranchChip branch={currentBranch} />}
