@@ -1,15 +1,31 @@
 // Small coloured and muted texts on the real program read at 4.5:1 or better, in light and dark:
 // every file status badge, the ahead and behind counts (branch chip, Pull and Push, the branch
 // tree, the worktree card), the end of a fully loaded history, and the hash, author and date
-// cells of a selected and an unselected commit row.
+// cells of a selected and an unselected commit row; then every other text shown on the same
+// screens and in the discard confirmation.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { makeDetailWorld } from "../support/detail-world.mjs";
-import { openCommit, openWorkingTree, useTheme, waitForFiles } from "../support/detail-page.mjs";
+import {
+  dialogButton,
+  dialogGone,
+  openCommit,
+  openWorkingTree,
+  useTheme,
+  waitForFiles,
+} from "../support/detail-page.mjs";
 import { openRepository } from "../support/history-page.mjs";
-import { drivenProgram, screenshot, textContrast, waitFor } from "../support/page.mjs";
+import {
+  buttonNamed,
+  click,
+  drivenProgram,
+  screenshot,
+  textContrast,
+  waitFor,
+  waitForText,
+} from "../support/page.mjs";
 
 const READABLE = 4.5;
 
@@ -44,6 +60,22 @@ function assertReadable(readings, expectedNames) {
   assert.deepEqual(readings.map((r) => r.name).sort(), [...expectedNames].sort());
   const faint = readings.filter((r) => !(r.ratio >= READABLE)).map((r) => `${r.name} ${r.ratio.toFixed(2)}:1`);
   assert.deepEqual(faint, [], `texts under ${READABLE}:1`);
+}
+
+// Every element that shows text of its own, except in disabled controls (which need not be read).
+const SHOWN_TEXTS = `
+  const found = {};
+  for (const e of document.querySelectorAll("body *")) {
+    const ownText = [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== "");
+    if (ownText && e.getClientRects().length > 0 && !e.closest(":disabled, [aria-disabled=true], [data-disabled]"))
+      found[Object.keys(found).length + " " + e.textContent.trim().slice(0, 40)] = e;
+  }
+  return found;`;
+
+async function assertShownTextsReadable(driver) {
+  const readings = await contrasts(driver, await named(driver, SHOWN_TEXTS));
+  assert.ok(readings.length > 10, `${readings.length} texts shown`);
+  assertReadable(readings, readings.map((r) => r.name));
 }
 
 // [name, element] for the elements the script returns as { name: element }.
@@ -111,6 +143,7 @@ describe("small texts read at 4.5:1 or better", () => {
         "renamed",
         "double-click hint",
       ]);
+      await assertShownTextsReadable(driver);
       await screenshot(driver, `contrast-commit-${theme}.png`);
 
       await openWorkingTree(driver);
@@ -120,12 +153,23 @@ describe("small texts read at 4.5:1 or better", () => {
         "untracked",
         "double-click hint",
       ]);
+      await assertShownTextsReadable(driver);
       await screenshot(driver, `contrast-working-tree-${theme}.png`);
+
+      await click(driver, By.id("select-all-files"));
+      await click(driver, buttonNamed("Discard Selected (3)"));
+      await waitForText(driver, "Confirm Discard Changes");
+      await assertShownTextsReadable(driver);
+      await screenshot(driver, `contrast-discard-${theme}.png`);
+      await click(driver, dialogButton("Cancel"));
+      await dialogGone(driver);
+      await click(driver, By.id("select-all-files"));
 
       const modeTabs = await driver.findElements(By.css('[aria-label="Repository View Mode"] [role="tab"]'));
       await modeTabs[1].click();
       await waitFor(driver, By.css('[data-slot="badge"]'));
       assertReadable(await contrasts(driver, await named(driver, WORKTREE_TEXTS)), ["ahead", "behind", "DIRTY"]);
+      await assertShownTextsReadable(driver);
       await screenshot(driver, `contrast-worktrees-${theme}.png`);
       await (await driver.findElements(By.css('[aria-label="Repository View Mode"] [role="tab"]')))[0].click();
     });
