@@ -1,7 +1,7 @@
 // Small coloured and muted texts on the real program read at 4.5:1 or better, in light and dark:
 // every file status badge, the ahead and behind counts (branch chip, Pull and Push, the branch
 // tree, the worktree card), the end of a fully loaded history, and the hash, author and date
-// cells of a selected and an unselected commit row; then every other text shown on the same
+// cells of a selected and an unselected commit row, the branch search's empty result; then every other text shown on the same
 // screens and in the discard confirmation.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
@@ -13,6 +13,7 @@ import {
   dialogGone,
   openCommit,
   openWorkingTree,
+  setField,
   useTheme,
   waitForFiles,
 } from "../support/detail-page.mjs";
@@ -133,6 +134,11 @@ describe("small texts read at 4.5:1 or better", () => {
       await useTheme(driver, theme);
       await waitFor(driver, By.xpath('//span[starts-with(normalize-space(.), "All commits loaded (")]'), 20000);
       await waitFor(driver, By.css('[aria-current] span[title$=" behind"]'));
+      // A search that matches no branch says so under the field.
+      await setField(driver, 'input[placeholder="Search"]', "no-such-branch");
+      const noMatch = await waitForText(driver, "No matching branches found");
+      assertReadable(await contrasts(driver, [["no match", noMatch]]), ["no match"]);
+      await setField(driver, 'input[placeholder="Search"]', "");
       await openCommit(driver, "Rework the parser");
       await waitForFiles(driver, ["docs/new.md", "old/gone.txt", "src/main.c", "src/parse.c"]);
       assertReadable(await contrasts(driver, await named(driver, HISTORY_TEXTS)), HISTORY_NAMES);
