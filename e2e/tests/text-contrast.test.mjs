@@ -1,8 +1,8 @@
 // Small coloured and muted texts on the real program read at 4.5:1 or better, in light and dark:
 // every file status badge, the ahead and behind counts (branch chip, Pull and Push, the branch
 // tree, the worktree card), the end of a fully loaded history, and the hash, author and date
-// cells of a selected and an unselected commit row, the branch search's empty result; then every other text shown on the same
-// screens and in the discard confirmation.
+// cells of a selected and an unselected commit row, the branch search's empty result; then every
+// other text shown on the same screens and in the discard confirmation.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { describe, test } from "node:test";
