@@ -122,26 +122,39 @@ export function clearField(driver, element) {
 }
 
 // The contrast ratio of an element's text against what lies under it: its own and its
-// ancestors' backgrounds laid over each other. Colours are read back through a canvas, so any
-// form the engine computes (rgb, color-mix, oklab) counts.
+// ancestors' backgrounds laid over each other, each element's opacity fading all it holds into
+// what lies under it. Colours are read back through a canvas, so any form the engine computes
+// (rgb, color-mix, oklab) counts.
 export function textContrast(driver, element) {
   return driver.executeScript(
     `const [element] = arguments;
      const g = document.createElement("canvas").getContext("2d", { willReadFrequently: true });
+     // Premultiplied: [r*a, g*a, b*a, a].
      const rgba = (css) => {
        g.clearRect(0, 0, 1, 1);
        g.fillStyle = css;
        g.fillRect(0, 0, 1, 1);
        const [r, gr, b, a] = g.getImageData(0, 0, 1, 1).data;
-       return a === 0 ? [0, 0, 0, 0] : [r, gr, b, a / 255];
+       return [r, gr, b].map((c) => (c * a) / 255).concat(a / 255);
      };
-     const over = (top, under) => top.slice(0, 3).map((c, i) => c * top[3] + under[i] * (1 - top[3]));
-     const layers = [];
-     for (let e = element; e; e = e.parentElement) layers.push(rgba(getComputedStyle(e).backgroundColor));
-     let under = [255, 255, 255];
-     for (const layer of layers.reverse()) under = over(layer, under);
-     const text = over(rgba(getComputedStyle(element).color), under);
-     const luminance = (rgb) => rgb.map((c) => {
+     const over = (top, under) => top.map((c, i) => c + under[i] * (1 - top[3]));
+     const faded = (colour, opacity) => colour.map((c) => c * opacity);
+     // From the element out: its text over its own background, then each ancestor's background
+     // under both, each group faded by its opacity, and white under all.
+     let text = rgba(getComputedStyle(element).color);
+     let under = [0, 0, 0, 0];
+     for (let e = element; e; e = e.parentElement) {
+       const style = getComputedStyle(e);
+       const background = rgba(style.backgroundColor);
+       under = over(under, background);
+       text = over(text, background);
+       const opacity = Number(style.opacity);
+       under = faded(under, opacity);
+       text = faded(text, opacity);
+     }
+     const white = [255, 255, 255, 1];
+     [text, under] = [over(text, white), over(under, white)];
+     const luminance = (rgb) => rgb.slice(0, 3).map((c) => {
        const s = c / 255;
        return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
      }).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);

@@ -72,7 +72,7 @@ export const ChangedFileRow = memo(function ChangedFileRow({
         <RowActionButton label={t('repo.copy_file_path')} onAction={() => void copyPath()}>
           {copied ? <CheckIcon className="text-emerald-500" /> : <CopyIcon />}
         </RowActionButton>
-        <span className="text-muted-foreground/60 text-[10px] whitespace-nowrap">
+        <span className="text-muted-foreground text-[10px] whitespace-nowrap">
           {t('repo.double_click_diff_hint')}
         </span>
       </div>

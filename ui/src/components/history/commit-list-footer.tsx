@@ -16,7 +16,7 @@ export function CommitListFooter({ count, hasMore, loadingMore, onLoadMore }: Co
   return (
     <div className="text-muted-foreground flex h-12 items-center justify-center text-xs">
       {!hasMore ? (
-        <span className="opacity-60">
+        <span>
           {t('repo.all_commits_loaded')} ({count})
         </span>
       ) : loadingMore ? (

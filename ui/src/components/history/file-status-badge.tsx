@@ -13,7 +13,7 @@ import { mergeClasses } from '@/lib/merge-classes'
 
 interface StatusLook {
   icon: LucideIcon
-  /** Text colour of the icon and the label; the label's border and fill are tints of it. */
+  /** Text colour of the icon and the label; the label's border and fill are tints of its hue. */
   tone: string
   labelKey: string
 }
@@ -21,32 +21,32 @@ interface StatusLook {
 const STATUS_LOOKS: Record<string, StatusLook> = {
   added: {
     icon: FilePlusIcon,
-    tone: 'text-emerald-500 border-emerald-500/40 bg-emerald-500/10',
+    tone: 'text-ink-emerald border-emerald-500/40 bg-emerald-500/10',
     labelKey: 'repo.status_added',
   },
   modified: {
     icon: FilePenIcon,
-    tone: 'text-amber-500 border-amber-500/40 bg-amber-500/10',
+    tone: 'text-ink-amber border-amber-500/40 bg-amber-500/10',
     labelKey: 'repo.status_modified',
   },
   deleted: {
     icon: FileXIcon,
-    tone: 'text-rose-500 border-rose-500/40 bg-rose-500/10',
+    tone: 'text-ink-rose border-rose-500/40 bg-rose-500/10',
     labelKey: 'repo.status_deleted',
   },
   untracked: {
     icon: FileQuestionMarkIcon,
-    tone: 'text-blue-500 border-blue-500/40 bg-blue-500/10',
+    tone: 'text-ink-blue border-blue-500/40 bg-blue-500/10',
     labelKey: 'repo.status_untracked',
   },
   renamed: {
     icon: FileSymlinkIcon,
-    tone: 'text-cyan-500 border-cyan-500/40 bg-cyan-500/10',
+    tone: 'text-ink-cyan border-cyan-500/40 bg-cyan-500/10',
     labelKey: 'repo.status_renamed',
   },
   copied: {
     icon: CopyIcon,
-    tone: 'text-purple-500 border-purple-500/40 bg-purple-500/10',
+    tone: 'text-ink-purple border-purple-500/40 bg-purple-500/10',
     labelKey: 'repo.status_copied',
   },
 }

@@ -15,14 +15,14 @@ interface BadgeLook {
 const LOOK: Record<Direction, BadgeLook> = {
   ahead: {
     icon: ArrowUpIcon,
-    tint: 'border-amber-500/30 text-amber-600 dark:text-amber-400',
+    tint: 'border-amber-500/30 text-ink-amber',
     fill: 'bg-amber-500/15',
     buttonFill: 'bg-amber-500/20',
     titleKey: 'main.ahead_count',
   },
   behind: {
     icon: ArrowDownIcon,
-    tint: 'border-sky-500/30 text-sky-600 dark:text-sky-400',
+    tint: 'border-sky-500/30 text-ink-sky',
     fill: 'bg-sky-500/15',
     buttonFill: 'bg-sky-500/20',
     titleKey: 'main.behind_count',

@@ -68,13 +68,13 @@ export function BranchLeafRow({
         count={ahead}
         title={t('repo.ahead', { count: ahead })}
         icon={ArrowUpIcon}
-        className="text-amber-600 dark:text-amber-400"
+        className="text-ink-amber"
       />
       <TrackingCount
         count={behind}
         title={t('repo.behind', { count: behind })}
         icon={ArrowDownIcon}
-        className="text-sky-600 dark:text-sky-400"
+        className="text-ink-sky"
       />
       {current ? (
         <span className="bg-primary text-primary-foreground shrink-0 rounded px-1 text-[10px] font-semibold">

@@ -72,13 +72,13 @@ describe('BranchList', () => {
     const signup = branchRow('feature/signup')
     expect(signup).toHaveAttribute('title', 'feature/signup (Double-click to switch) [2 ahead]')
     expect(signup).toHaveTextContent(/^signup2$/)
-    expect(within(signup).getByTitle('2 ahead')).toHaveClass('text-amber-600')
+    expect(within(signup).getByTitle('2 ahead')).toHaveClass('text-ink-amber')
     expect(within(signup).queryByTitle(/behind/)).toBeNull()
     expect(branchRow('both')).toHaveAttribute(
       'title',
       'both (Double-click to switch) [1 ahead] [3 behind]',
     )
-    expect(within(branchRow('both')).getByTitle('3 behind')).toHaveClass('text-sky-600')
+    expect(within(branchRow('both')).getByTitle('3 behind')).toHaveClass('text-ink-sky')
     await userEvent.click(folder('origin'))
     expect(branchRow('origin/x')).toHaveAttribute('title', 'origin/x (Double-click to checkout)')
     expect(within(branchRow('origin/x')).queryByTitle(/ahead|behind/)).toBeNull()

@@ -103,7 +103,7 @@ export function BranchSection({
             </div>
           )}
           {tree.length === 0 ? (
-            <p className="text-muted-foreground/70 px-3 py-1 text-xs italic">
+            <p className="text-muted-foreground px-3 py-1 text-xs italic">
               {searching ? t('repo.no_matching_branches') : '-'}
             </p>
           ) : (
