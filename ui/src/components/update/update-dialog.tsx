@@ -90,7 +90,7 @@ export function UpdateDialog({ open, update, onClose }: UpdateDialogProps) {
             <SparklesIcon className="text-primary size-5" />
             {t('updater.dialog.title')}
           </DialogTitle>
-          <DialogDescription className="break-words">
+          <DialogDescription className="wrap-anywhere">
             {t('updater.dialog.description', { version })}
           </DialogDescription>
           <p className="text-muted-foreground text-xs">
