@@ -234,7 +234,7 @@ describe("updates from a local HTTPS server", () => {
         t.diagnostic(`${offer.name}: 10 frames laid out again in ${Math.round(hostile)} ms, ` +
                      `${Math.round(usual)} ms with the usual offer's text`);
         assert.deepEqual(shown, { description: offer.description, notes: offer.shown, fits: true });
-        assert.ok(hostile <= 4 * usual + 500, `${hostile} ms against ${usual} ms`);
+        assert.ok(hostile <= 3 * usual + 500, `${hostile} ms against ${usual} ms`);
       }
     } finally {
       Object.assign(server.state, { version: nextVersion, notes: releaseNotes });
