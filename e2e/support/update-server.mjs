@@ -49,7 +49,7 @@ function acceptsGzip(request) {
 
 export async function startUpdateServer(packages) {
   const state = { tampered: false, holdBack: null, requests: [], deep: false, gzip: false,
-    trickle: false, notes: releaseNotes, acceptEncodings: [] };
+    trickle: false, version: nextVersion, notes: releaseNotes, acceptEncodings: [] };
   const server = createServer({
     key: readFileSync(join(updateTestDir, "server.key")),
     cert: readFileSync(join(updateTestDir, "server.pem")),
@@ -63,7 +63,7 @@ export async function startUpdateServer(packages) {
       const description = state.deep
         ? deepDescription(60000, base, packages.signature)
         : JSON.stringify({
-          version: nextVersion,
+          version: state.version,
           notes: state.notes,
           pub_date: "2026-12-01T10:00:00Z",
           platforms: { "linux-x86_64": { url: `${base}/ostrel.tar.gz`, signature: packages.signature } },

@@ -4,7 +4,8 @@
 // back as the new version. Also: no dialog over the setup screen, and a missing server
 // costs one console line and nothing else, and a description nested far too deep is refused
 // without ending the program, a package sent at a byte a second ends in the error and Retry
-// once the slow-download window is over, and long notes are cut to 1,000 lines. The last
+// once the slow-download window is over, long notes are cut to 1,000 lines, and a flood of
+// combining marks or a 900,000-digit version is shown bounded and drawn at speed. The last
 // install goes through a server that uses gzip. Screenshots of the dialog idle, downloading
 // and in error, light and dark.
 import assert from "node:assert/strict";
@@ -180,6 +181,65 @@ describe("updates from a local HTTPS server", () => {
       server.state.notes = releaseNotes;
       await notes.driver.quit().catch(() => {});
       await stop(notes.child);
+    }
+  });
+
+  // What the dialog shows (and whether it fits its width), then the time of 10 frames that lay
+  // it out again (its width changes on each), with that text and then with the usual offer's
+  // text in its place, on the same page.
+  const relayoutTimes = (driver) => driver.executeAsyncScript(`
+    const [normal, done] = arguments;
+    const dialog = document.querySelector('[role="dialog"]');
+    const description = dialog.querySelector('[data-slot="dialog-description"]');
+    const box = dialog.querySelector(".font-mono");
+    const shown = { description: description.textContent, notes: box.textContent,
+                    fits: dialog.scrollWidth <= dialog.clientWidth };
+    const relayout = (then) => {
+      const times = [];
+      const frame = (t) => {
+        times.push(t);
+        dialog.style.width = times.length % 2 ? "27rem" : "28rem";
+        if (times.length <= 10) requestAnimationFrame(frame);
+        else then(times[10] - times[0]);
+      };
+      requestAnimationFrame(frame);
+    };
+    relayout(() => relayout((hostile) => {
+      description.textContent = normal.description;
+      box.textContent = normal.notes;
+      relayout((usual) => done({ shown, hostile, usual }));
+    }));`, { description: `A new version ${nextVersion} is available.`, notes: releaseNotes });
+
+  test("an offer of 300,000 combining marks or a 900,000-digit version shows a few marks and the version cut", async (t) => {
+    const floodWorld = makeWorld();
+    const flood = await launchInstalled(floodWorld);
+    const huge = `1${"0".repeat(899999)}.0.0`;
+    const offers = [
+      { name: "marks", version: nextVersion, notes: `a${"\u0301".repeat(300000)}`,
+        description: `A new version ${nextVersion} is available.`, shown: `a${"\u0301".repeat(4)}` },
+      { name: "version", version: huge, notes: releaseNotes,
+        description: `A new version ${huge.slice(0, 64)}… is available.`, shown: releaseNotes },
+    ];
+    try {
+      await flood.driver.manage().setTimeouts({ script: 300000 });
+      await waitForText(flood.driver, `A new version ${nextVersion} is available.`, 15000);
+      for (const offer of offers) {
+        Object.assign(server.state, { version: offer.version, notes: offer.notes });
+        for (const theme of ["light", "dark"]) {
+          await useTheme(flood.driver, theme);
+          await waitForText(flood.driver, "Update Available", 60000);
+          await screenshot(flood.driver, `update-${offer.name}-flood-${theme}.png`);
+        }
+        const { shown, hostile, usual } = await relayoutTimes(flood.driver);
+        t.diagnostic(`${offer.name}: 10 frames laid out again in ${Math.round(hostile)} ms, ` +
+                     `${Math.round(usual)} ms with the usual offer's text`);
+        assert.deepEqual(shown, { description: offer.description, notes: offer.shown, fits: true });
+        assert.ok(hostile <= 3 * usual + 500, `${hostile} ms against ${usual} ms`);
+      }
+    } finally {
+      Object.assign(server.state, { version: nextVersion, notes: releaseNotes });
+      await flood.driver.quit().catch(() => {});
+      await stop(flood.child);
     }
   });
 

@@ -63,6 +63,17 @@ describe('UpdateDialog', () => {
     expect(shown).toBe(`${'a line\n'.repeat(1000)}…`)
   })
 
+  it('shows a huge version cut and a flood of marks as four', () => {
+    const version = `1${'0'.repeat(899_999)}.0.0`
+    const body = `a${'\u0301'.repeat(300_000)}`
+    render(<UpdateDialog open update={{ ...offer, version, body }} onClose={() => {}} />)
+    const dialog = within(screen.getByRole('dialog'))
+    expect(dialog.getByText(/A new version/).textContent).toBe(
+      `A new version ${version.slice(0, 64)}… is available.`,
+    )
+    expect(dialog.getByText(/^a/).textContent).toBe(`a${'\u0301'.repeat(4)}`)
+  })
+
   it.each([[''], [null]])('has no notes section for notes %j', (body) => {
     render(<UpdateDialog open update={{ ...offer, body }} onClose={() => {}} />)
     expect(screen.queryByText('Release Notes')).toBeNull()

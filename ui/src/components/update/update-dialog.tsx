@@ -1,5 +1,5 @@
 import { CircleAlertIcon, DownloadIcon, LoaderCircleIcon, SparklesIcon } from 'lucide-react'
-import { useState } from 'react'
+import { useMemo, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { Button } from '@/components/ui/button'
 import {
@@ -12,7 +12,13 @@ import {
 } from '@/components/ui/dialog'
 import { createChannel } from '@/lib/channel'
 import { invoke } from '@/lib/invoke'
-import { type DownloadEvent, type UpdateOffer, downloadPercent, shownNotes } from './update-offer'
+import {
+  type DownloadEvent,
+  type UpdateOffer,
+  downloadPercent,
+  shownNotes,
+  shownVersion,
+} from './update-offer'
 
 export type UpdateDialogState = 'idle' | 'downloading' | 'installing' | 'restarting' | 'error'
 
@@ -32,6 +38,9 @@ export function UpdateDialog({ open, update, onClose }: UpdateDialogProps) {
   const [state, setState] = useState<UpdateDialogState>('idle')
   const [progress, setProgress] = useState(0)
   const [error, setError] = useState<string | null>(null)
+  // Bounded once per offer, not on every progress event's render.
+  const version = useMemo(() => update && shownVersion(update.version), [update])
+  const notes = useMemo(() => (update?.body ? shownNotes(update.body) : null), [update])
 
   if (!update) return null
   const busy = state === 'downloading' || state === 'installing' || state === 'restarting'
@@ -81,21 +90,21 @@ export function UpdateDialog({ open, update, onClose }: UpdateDialogProps) {
             <SparklesIcon className="text-primary size-5" />
             {t('updater.dialog.title')}
           </DialogTitle>
-          <DialogDescription>
-            {t('updater.dialog.description', { version: update.version })}
+          <DialogDescription className="wrap-anywhere">
+            {t('updater.dialog.description', { version })}
           </DialogDescription>
           <p className="text-muted-foreground text-xs">
             {t('updater.dialog.current_version', { version: update.currentVersion })}
           </p>
         </DialogHeader>
 
-        {typeof update.body === 'string' && update.body !== '' && (
+        {notes && (
           <div className="flex flex-col gap-1.5">
             <p className="text-muted-foreground text-xs font-medium">
               {t('updater.dialog.release_notes')}
             </p>
             <div className="bg-muted/30 max-h-40 overflow-y-auto rounded-md border p-2.5 font-mono text-xs break-words whitespace-pre-wrap">
-              {shownNotes(update.body)}
+              {notes}
             </div>
           </div>
         )}
