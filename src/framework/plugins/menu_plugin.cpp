@@ -338,11 +338,11 @@ class MenuPlugin final : public CommandPlugin {
         } else if (pointer) {
             gdk_window_get_device_position(surface, pointer, &at.x, &at.y, nullptr);
         }
-        if (open_popup_ && gtk_widget_get_visible(open_popup_))
-            gtk_menu_popdown(GTK_MENU(open_popup_));
         GtkMenu* shown = GTK_MENU(
             popups_.menu(menu.node, window.label(), [&] { return activation(app, window.label()); })
                 .widget());
+        if (open_popup_ && open_popup_ != GTK_WIDGET(shown) && gtk_widget_get_visible(open_popup_))
+            gtk_menu_popdown(GTK_MENU(open_popup_));
         if (gtk_menu_get_attach_widget(shown) != view) {
             if (gtk_menu_get_attach_widget(shown))
                 gtk_menu_detach(shown);
