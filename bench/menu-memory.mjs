@@ -7,7 +7,7 @@
 // Run through bench/menu-memory (it provides the display and the session bus).
 import { readFileSync } from "node:fs";
 import { makeWorld, startDriven, stop, sleep } from "../e2e/support/app.mjs";
-import { pngFile, rows } from "../e2e/support/png.mjs";
+import { bigIconPng, iconSubmenuScript, inPage, median } from "./page-calls.mjs";
 
 const reps = Number(process.argv[2] ?? 3);
 const settleMs = 1500;
@@ -19,34 +19,17 @@ async function settled(app) {
   return rssMiB(app.child.pid);
 }
 
-// Runs `body` in the page with a `call` helper; resolves to what it returns.
-const inPage = (driver, body, ...args) =>
-  driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-     const call = (key, args) => window.__OSTREL__.invoke(key, args);
-     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(done, (e) => done({ error: String(e) }));`,
-    ...args,
-  );
-
 async function oneRun() {
   const app = await startDriven(makeWorld());
   try {
     const baseline = await settled(app);
-    const png = [...pngFile(512, 512, rows(512, Array.from({ length: 512 * 4 }, (_, i) => (i * 7) & 0xff)))];
     const icons = await inPage(app.driver, `
       const [png] = args;
-      const image = await call("plugin:image|from_bytes", { bytes: png });
-      const items = [];
-      for (let i = 0; i < 499; ++i) {
-        const [rid] = await call("plugin:menu|new", { kind: "Icon", options: { text: "Item " + i, icon: image } });
-        items.push([rid, "Icon"]);
-      }
-      const [sub] = await call("plugin:menu|new", { kind: "Submenu", options: { text: "Icons", items } });
+      ${iconSubmenuScript(499)}
       const [menu] = await call("plugin:menu|new", { kind: "Menu", options: { items: [[sub, "Submenu"]] } });
       await call("plugin:menu|set_as_window_menu", { rid: menu, kind: "Menu" });
       await call("plugin:menu|popup", { rid: menu, kind: "Menu", at: { Logical: { x: 10, y: 10 } } });
-      return { image, menu };`, png);
-    if (icons.error) throw new Error(icons.error);
+      return { image, menu };`, bigIconPng());
     const withIcons = await settled(app);
 
     const burst = await inPage(app.driver, `
@@ -57,7 +40,6 @@ async function oneRun() {
       for (let i = 0; i < 1000; ++i) calls.push(call("plugin:tray|set_menu", { rid: tray, menu: [menu, "Menu"] }));
       await Promise.all(calls);
       return { label, menu, tray };`);
-    if (burst.error) throw new Error(burst.error);
     const afterBurst = await settled(app);
     await inPage(app.driver, `
       const [rids] = args;
@@ -70,7 +52,6 @@ async function oneRun() {
   }
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const results = [];
 for (let i = 0; i < reps; ++i) results.push(await oneRun());
 const m = (key) => median(results.map((r) => r[key]));

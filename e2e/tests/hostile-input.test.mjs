@@ -484,6 +484,35 @@ describe("hostile input through the running program", () => {
     assert.ok(after - before <= 2, `${after - before} more windows after 300 popups`);
   });
 
+  test("a menu popped up again, or while another shows, shows once, at the new place", async () => {
+    // The popup menus on screen: small windows of the program that X shows now, on the screen
+    // (GTK keeps a window of its own off it).
+    const shownPopups = () =>
+      execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" }).split("\n")
+        .map((line) => /^\s+(0x[0-9a-f]+) "ostrel".*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s/.exec(line))
+        .filter((m) => m && Number(m[2]) < 600 && Number(m[3]) < 600 && Number(m[4]) >= 0 && Number(m[5]) >= 0)
+        .filter((m) => /Map State: IsViewable/.test(execFileSync("xwininfo", ["-id", m[1]], { encoding: "utf8" })))
+        .map((m) => [Number(m[4]), Number(m[5])]);
+    const menus = await inPage(`
+      const one = async (text) => submenu([[(await call("plugin:menu|new", { kind: "MenuItem", options: { text } })).value[0], "MenuItem"]]);
+      return [await one("first"), await one("second")];`);
+    const bar = (await invoke(app.driver, "plugin:webview|webview_position", {})).value.y;
+    // Each popup in turn: the menu and where it goes on the page.
+    const steps = [[0, 40, 40], [0, 300, 80], [1, 100, 200], [0, 20, 300], [0, 20, 300]];
+    for (const [step, [menu, x, y]] of steps.entries()) {
+      const answer = await inPage(`return call("plugin:menu|popup", { rid: arguments[0], kind: "Submenu", at: { Logical: { x: arguments[1], y: arguments[2] } } })`,
+        menus[menu], x, y);
+      assert.equal(answer.error, undefined, `popup ${step}: ${answer.error}`);
+      let shown;
+      for (let tries = 0; tries < 100 && JSON.stringify(shown) !== JSON.stringify([[x, y + bar]]); tries++) {
+        await sleep(50);
+        shown = shownPopups();
+      }
+      assert.deepEqual(shown, [[x, y + bar]], `popup ${step}`);
+    }
+    await stillAnswers("the popups");
+  });
+
   test("menus at the item limit build, change and show; a change touches its item alone", async () => {
     const limit = 500;
     const results = await inPage(`

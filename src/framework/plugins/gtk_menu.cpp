@@ -11,9 +11,8 @@ namespace {
 
 // What one item's activation needs; owned by the item's signal connection.
 struct Activation {
-    App* app;
+    std::shared_ptr<const MenuActivate> activate;
     std::weak_ptr<MenuNode> node;
-    std::string window_label;
 };
 
 void toggle_state(GtkWindow* window, GdkWindowState state, void (*on)(GtkWindow*),
@@ -43,24 +42,17 @@ void on_activate(GtkMenuItem* item, gpointer data) {
         return;
     if (node->kind == MenuKind::Check)
         node->checked = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)) != FALSE;
-    if (node->kind == MenuKind::Predefined) {
-        if (auto* window =
-                dynamic_cast<WebWindow*>(activation->app->window(activation->window_label)))
-            run_predefined(node->predefined, *window);
-        return;
-    }
-    emit_to_page(*activation->app, "ostrel://menu", nlohmann::ordered_json{{"id", node->id}});
+    (*activation->activate)(*node);
 }
 
 // Where an item's parts are kept, for show_item_state.
 constexpr const char* kLabelKey = "ostrel-menu-label";
 constexpr const char* kIconKey = "ostrel-menu-icon";
 
-void fill(GtkMenuShell* shell, App& app, const MenuNode& menu, const std::string& label,
-          MenuWidgets* widgets);
+}  // namespace
 
-GtkWidget* item_widget(App& app, const MenuEntry& entry, const std::string& label,
-                       MenuWidgets* widgets) {
+GtkWidget* new_item_widget(const MenuEntry& entry,
+                           const std::shared_ptr<const MenuActivate>& activate) {
     const MenuNode& node = *entry.node;
     if (node.kind == MenuKind::Predefined && node.predefined == "Separator")
         return gtk_separator_menu_item_new();
@@ -82,41 +74,22 @@ GtkWidget* item_widget(App& app, const MenuEntry& entry, const std::string& labe
         gtk_container_add(GTK_CONTAINER(item), box);
     }
     show_item_state(item, node);
-    if (node.kind == MenuKind::Submenu) {
-        GtkWidget* submenu = gtk_menu_new();
-        fill(GTK_MENU_SHELL(submenu), app, node, label, widgets);
-        gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
-    } else {
+    if (node.kind != MenuKind::Submenu)
         // Connected after the state is set: setting a check item's state activates it.
         g_signal_connect_data(
-            item, "activate", G_CALLBACK(on_activate), new Activation{&app, entry.node, label},
+            item, "activate", G_CALLBACK(on_activate), new Activation{activate, entry.node},
             [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); },
             GConnectFlags{});
-    }
-    if (widgets)
-        widgets->add(node, item);
     return item;
 }
 
-void fill(GtkMenuShell* shell, App& app, const MenuNode& menu, const std::string& label,
-          MenuWidgets* widgets) {
-    for (const MenuEntry& entry : menu.items)
-        gtk_menu_shell_append(shell, item_widget(app, entry, label, widgets));
-}
-
-}  // namespace
-
-GtkWidget* build_menu_bar(App& app, const MenuNode& menu, const std::string& window_label,
-                          MenuWidgets& widgets) {
-    GtkWidget* bar = gtk_menu_bar_new();
-    fill(GTK_MENU_SHELL(bar), app, menu, window_label, &widgets);
-    return bar;
-}
-
-GtkWidget* build_popup_menu(App& app, const MenuNode& menu, const std::string& window_label) {
-    GtkWidget* popup = gtk_menu_new();
-    fill(GTK_MENU_SHELL(popup), app, menu, window_label, nullptr);
-    return popup;
+void run_menu_item(App& app, const std::string& window_label, const MenuNode& node) {
+    if (node.kind == MenuKind::Predefined) {
+        if (auto* window = dynamic_cast<WebWindow*>(app.window(window_label)))
+            run_predefined(node.predefined, *window);
+        return;
+    }
+    emit_to_page(app, "ostrel://menu", nlohmann::ordered_json{{"id", node.id}});
 }
 
 void show_item_state(GtkWidget* item, const MenuNode& node) {

@@ -9,7 +9,9 @@
 #include "framework/plugins/image_resource.h"
 #include "framework/plugins/menu_model.h"
 #include "framework/plugins/menu_resource.h"
+#include "framework/plugins/menu_tree.h"
 #include "framework/plugins/page_resources.h"
+#include "framework/plugins/popup_menus.h"
 #include "framework/plugins/window_target.h"
 #include "framework/web_window.h"
 
@@ -200,7 +202,8 @@ class MenuPlugin final : public CommandPlugin {
         command("popup", [this](App& app, const Call& call, const PluginArgs& args) {
             const MenuEntry menu = holder_arg(app, args);
             WebWindow& window = target_window(app, call, args, "window");
-            popup(app, buildable(*menu.node), window, args);
+            buildable(*menu.node);
+            popup(app, menu, window, args);
             return Json();
         });
         command("create_default", [](App& app, const Call&, const PluginArgs&) {
@@ -267,11 +270,9 @@ class MenuPlugin final : public CommandPlugin {
         });
     }
 
-    ~MenuPlugin() override {
-        if (open_popup_)
-            g_object_remove_weak_pointer(G_OBJECT(open_popup_),
-                                         reinterpret_cast<gpointer*>(&open_popup_));
-    }
+    ~MenuPlugin() override { watch_popup(nullptr); }
+
+    void on_page_gone(App&, const std::string& label) override { popups_.forget(label); }
 
   private:
     std::vector<const MenuNode*> shown_menus() const {
@@ -281,44 +282,51 @@ class MenuPlugin final : public CommandPlugin {
         return shown;
     }
 
-    // Window menus show the model as it is now: those holding `holder` rebuilt when its items
-    // come or go...
+    // What choosing an item of a menu in the window `label` does.
+    std::shared_ptr<const MenuActivate> activation(App& app, const std::string& label) {
+        return std::make_shared<const MenuActivate>([this, &app, label](MenuNode& node) {
+            if (node.kind == MenuKind::Check)
+                updated(node);  // the other menus that show it
+            run_menu_item(app, label, node);
+        });
+    }
+
+    // Window menus show the model as it is now: a change of items builds, moves or destroys
+    // the widgets of those items alone; a window given another menu gets it built anew...
     Json changed(App& app, const MenuNode& holder) {
-        for (const auto& [label, menu] : window_menus_)
-            if (auto* window = dynamic_cast<WebWindow*>(app.window(label));
-                window && menu.node->contains(&holder))
-                window->set_menu_bar(build_menu_bar(app, *menu.node, label, widgets_));
+        for (const auto& [label, menu] : window_menus_) {
+            auto* window = dynamic_cast<WebWindow*>(app.window(label));
+            if (!window)
+                continue;
+            std::unique_ptr<MenuTree>& bar = bars_[label];
+            if (bar && !bar->gone() && bar->root() == menu.node) {
+                bar->sync();
+            } else if (menu.node->contains(&holder)) {
+                auto built = std::make_unique<MenuTree>(menu.node, gtk_menu_bar_new(),
+                                                        activation(app, label));
+                window->set_menu_bar(built->widget());
+                bar = std::move(built);
+            }
+        }
         return Json();
     }
 
     // ...and only the item's own widgets updated when one item changes.
     Json updated(const MenuNode& item) {
-        widgets_.update(item);
+        for (const auto& [label, bar] : bars_)
+            if (bar)
+                bar->update(item);
+        popups_.update(item);
         return Json();
     }
 
-    // One popup menu at a time, as on every desktop: a new one closes the one before.
-    void popup(App& app, const MenuNode& menu, WebWindow& window, const PluginArgs& args) {
-        close_popup();
-        GtkWidget* widget = build_popup_menu(app, menu, window.label());
+    // One popup menu at a time, as on every desktop: a new one closes the one before, and a
+    // menu popped up again moves to the new place. Each is kept, built, for its next popup.
+    void popup(App& app, const MenuEntry& menu, WebWindow& window, const PluginArgs& args) {
         GtkWidget* view = GTK_WIDGET(window.web_view());
-        gtk_menu_attach_to_widget(GTK_MENU(widget), view, nullptr);
-        // Gone once closed, after a chosen item has run.
-        g_signal_connect(widget, "deactivate", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                             g_idle_add(
-                                 [](gpointer m) {
-                                     gtk_widget_destroy(GTK_WIDGET(m));
-                                     g_object_unref(m);
-                                     return G_SOURCE_REMOVE;
-                                 },
-                                 g_object_ref(w));
-                         }),
-                         nullptr);
         GdkWindow* surface = gtk_widget_get_window(view);
-        if (!surface) {
-            gtk_widget_destroy(widget);
+        if (!surface)
             throw CommandFailure("the window \"" + window.label() + "\" is not on screen yet");
-        }
         GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
         GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
         GdkRectangle at{0, 0, 1, 1};
@@ -330,6 +338,16 @@ class MenuPlugin final : public CommandPlugin {
         } else if (pointer) {
             gdk_window_get_device_position(surface, pointer, &at.x, &at.y, nullptr);
         }
+        GtkMenu* shown = GTK_MENU(
+            popups_.menu(menu.node, window.label(), [&] { return activation(app, window.label()); })
+                .widget());
+        if (open_popup_ && open_popup_ != GTK_WIDGET(shown) && gtk_widget_get_visible(open_popup_))
+            gtk_menu_popdown(GTK_MENU(open_popup_));
+        if (gtk_menu_get_attach_widget(shown) != view) {
+            if (gtk_menu_get_attach_widget(shown))
+                gtk_menu_detach(shown);
+            gtk_menu_attach_to_widget(shown, view, nullptr);
+        }
         // The page's call is no GTK event: a press of the pointer stands in as the menu's
         // trigger, so that it can take the pointer and keyboard as a context menu does.
         GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
@@ -338,20 +356,21 @@ class MenuPlugin final : public CommandPlugin {
         trigger->button.button = GDK_BUTTON_SECONDARY;
         if (pointer)
             gdk_event_set_device(trigger, pointer);
-        gtk_widget_show_all(widget);
-        gtk_menu_popup_at_rect(GTK_MENU(widget), surface, &at, GDK_GRAVITY_NORTH_WEST,
-                               GDK_GRAVITY_NORTH_WEST, trigger);
+        gtk_menu_popup_at_rect(shown, surface, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                               trigger);
         gdk_event_free(trigger);
-        open_popup_ = widget;
-        g_object_add_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&open_popup_));
+        watch_popup(GTK_WIDGET(shown));
     }
 
-    void close_popup() {
-        GtkWidget* open = std::exchange(open_popup_, nullptr);
-        if (!open)
-            return;
-        g_object_remove_weak_pointer(G_OBJECT(open), reinterpret_cast<gpointer*>(&open_popup_));
-        gtk_widget_destroy(open);
+    // Follows the popup menu last shown, until it is gone.
+    void watch_popup(GtkWidget* widget) {
+        if (open_popup_)
+            g_object_remove_weak_pointer(G_OBJECT(open_popup_),
+                                         reinterpret_cast<gpointer*>(&open_popup_));
+        open_popup_ = widget;
+        if (open_popup_)
+            g_object_add_weak_pointer(G_OBJECT(open_popup_),
+                                      reinterpret_cast<gpointer*>(&open_popup_));
     }
 
     // {"Logical": {x, y}} or {"Physical": {x, y}}.
@@ -402,7 +421,8 @@ class MenuPlugin final : public CommandPlugin {
 
     std::optional<MenuEntry> app_menu_;
     std::map<std::string, MenuEntry> window_menus_;
-    MenuWidgets widgets_;  // of the window menus
+    std::map<std::string, std::unique_ptr<MenuTree>> bars_;  // by window
+    PopupMenus popups_;
     GtkWidget* open_popup_ = nullptr;
 };
 
