@@ -343,8 +343,7 @@ describe('CommitDetailPane files and diffs', () => {
     expect(badges).toEqual(['Added', 'Modified', 'Deleted', 'Renamed', 'Renamed', 'typechange'])
     expect(screen.getByText('src/parser.c')).toHaveClass('line-through')
     expect(screen.getByText('old/gone.txt')).toHaveClass('line-through')
-    const pairedRename = document.querySelector('[data-file-path="src/parse.c"]') as HTMLElement
-    expect(within(pairedRename).getByText('parse.c').closest('.line-through')).toBeNull()
+    expect(screen.getByText('src/parse.c')).not.toHaveClass('line-through')
     const unpairedRename = document.querySelector('[data-file-path="src/moved.c"]')!
     expect(within(unpairedRename as HTMLElement).getByText('src/')).toHaveClass(
       'text-muted-foreground',
