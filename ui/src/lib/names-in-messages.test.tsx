@@ -1,5 +1,6 @@
 import { act, screen } from '@testing-library/react'
 import { describe, expect, it } from 'vitest'
+import { CreateBranchDialog } from '@/components/history/create-branch-dialog'
 import { useBranchSwitch } from '@/components/history/use-branch-switch'
 import { useDiscard } from '@/components/history/use-discard'
 import { CreateWorktreeDialog } from '@/components/worktrees/create-worktree-dialog'
@@ -38,7 +39,8 @@ const discardReporting = async (
   await act(() => discard.current.confirm())
 }
 
-// Each place that puts a name from the repository, or git's words about it, into a sentence.
+// Each place that puts a name from the repository, or git's words about it, into a sentence: a
+// toast, or a dialog's text.
 const places: [string, (name: string) => Promise<void>, (shown: string) => string][] = [
   [
     'the switch to a local branch',
@@ -90,6 +92,22 @@ const places: [string, (name: string) => Promise<void>, (shown: string) => strin
     },
     (shown) => `Worktree created, with a warning: ${FSI}hook failed in '${shown}'${PDI}`,
   ],
+  [
+    'the create-branch dialog, naming the current branch',
+    async (name) => {
+      fakeBridge({})
+      renderWithToaster(
+        <CreateBranchDialog
+          repository={{ name: 'alpha', path: '/r/alpha' }}
+          branches={[branch(name, { is_current: true })]}
+          open
+          onOpenChange={noop}
+          onCreated={noop}
+        />,
+      )
+    },
+    (shown) => `省略時はカレントブランチ（${FSI}${shown}${PDI}）から派生します。`,
+  ],
 ]
 
 // Names with a direction override, each isolate control and right-to-left letters; how each is shown.
@@ -97,7 +115,7 @@ describe.each([
   ['rlo/\u202Egnp.exe', 'rlo/<U+202E>gnp.exe'],
   ['\u2066a\u2067b\u2068c\u2069d', '<U+2066>a<U+2067>b<U+2068>c<U+2069>d'],
   ['feature/\u05E2\u05D1\u05E8\u05D9\u05EA-1', 'feature/\u05E2\u05D1\u05E8\u05D9\u05EA-1'],
-])('the name %j in a toast', (name, shown) => {
+])('the name %j in a message', (name, shown) => {
   it.each(places)('%s shows it marked and isolated', async (_place, happen, sentence) => {
     await happen(name)
     const toast = await screen.findByText(sentence(shown), { normalizer: (text) => text })

@@ -65,8 +65,10 @@ describe('CreateBranchDialog', () => {
       switch_branch: () => null,
     })
     expect(nameField()).toHaveFocus()
-    expect(startField()).toHaveAttribute('placeholder', 'main (デフォルト)')
-    expect(screen.getByText('省略時はカレントブランチ（main）から派生します。')).toBeInTheDocument()
+    expect(startField()).toHaveAttribute('placeholder', `${isolated('main')} (デフォルト)`)
+    expect(
+      screen.getByText(`省略時はカレントブランチ（${isolated('main')}）から派生します。`),
+    ).toBeInTheDocument()
     await userEvent.type(nameField(), '  feature/x ')
     await userEvent.type(startField(), ' v1.0 ')
     await userEvent.click(createButton())
