@@ -243,7 +243,7 @@ describe("the commit detail pane and the branch dialogs", () => {
     await click(driver, dialogButton("Discard"));
     await waitForText(
       driver,
-      'Failed to discard some files: ExecError { message: "Not restored: an untracked file is in the way: same.txt", stderr: "" }',
+      'Failed to discard some files: \u2068ExecError { message: "Not restored: an untracked file is in the way: same.txt", stderr: "" }\u2069',
     );
     await dialogGone(driver);
     await screenshot(driver, "discard-untracked-in-the-way-light.png");
@@ -267,7 +267,7 @@ describe("the commit detail pane and the branch dialogs", () => {
     await waitFor(driver, buttonNamed("Discard Selected (1)"));
     assert.equal(await (await find(driver, rowCheckboxOf("plans", "untracked"))).getAttribute("data-state"), "unchecked");
     const failure =
-      'Failed to discard some files: ExecError { message: "Not restored: an untracked file is in the way: plans", stderr: "" }';
+      'Failed to discard some files: \u2068ExecError { message: "Not restored: an untracked file is in the way: plans", stderr: "" }\u2069';
     for (const theme of ["light", "dark"]) {
       await useTheme(driver, theme);
       await click(driver, buttonNamed("Discard Selected (1)"));
@@ -305,7 +305,7 @@ describe("the commit detail pane and the branch dialogs", () => {
     await click(driver, buttonNamed("Discard Selected (2)"));
     await waitForText(driver, "Target: 2 tracked, 0 untracked");
     await click(driver, dialogButton("Discard"));
-    await waitForText(driver, "Failed to discard some files: a.bin");
+    await waitForText(driver, "Failed to discard some files: \u2068a.bin\u2069");
     await dialogGone(driver);
     await screenshot(driver, "discard-filter-cannot-run-light.png");
     assert.equal(world.read("a.bin"), "my edit of a\n");

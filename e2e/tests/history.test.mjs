@@ -170,7 +170,7 @@ describe("the history of a repository with merges and tags", () => {
       'arguments[0].dispatchEvent(new MouseEvent("dblclick", { bubbles: true, detail: 2 }))',
       remoteTopic,
     );
-    await waitForText(driver, 'Checked out remote branch "origin/topic"');
+    await waitForText(driver, 'Checked out remote branch "\u2068origin/topic\u2069"');
     assert.equal(world.git("rev-parse", "--abbrev-ref", "HEAD"), "topic");
     assert.equal(world.git("rev-parse", "--abbrev-ref", "topic@{upstream}"), "origin/topic");
     await waitForChip(driver, { branch: "topic", ahead: null, behind: null });

@@ -87,11 +87,11 @@ describe("a failing hook's output in the page", () => {
     // Only the ends of the text go into a failure's message: the whole may be megabytes.
     const ends = `${large.text.slice(0, 80)} … ${large.text.slice(-40)}`;
     assert.ok(
-      /^Failed to create worktree: \[\d+ characters before this were cut\]\nx/.test(large.text),
+      /^Failed to create worktree: \u2068\[\d+ characters before this were cut\]\nx/.test(large.text),
       ends,
     );
     assert.ok(large.text.length < 2 * 1024, `the toast holds ${large.text.length} characters`);
-    assert.ok(/xxx<the reason>\n?$/.test(large.text), ends);
+    assert.ok(/xxx<the reason>\u2069$/.test(large.text), ends);
     // Unbounded, the page drew nothing for tens of seconds; the bounds leave room for a busy
     // machine, and for moving 10 MB across the bridge.
     const allowed = Math.max(5000, 10 * baseline.pauseMs);

@@ -93,7 +93,7 @@ describe("worktree removal keeps other repositories", () => {
       await remove.click();
       await waitForText(
         driver,
-        `Failed to remove worktree: Worktree holds another repository at ${nested}; move it out of the worktree first`,
+        `Failed to remove worktree: \u2068Worktree holds another repository at ${nested}; move it out of the worktree first\u2069`,
         20000,
       );
       // The toast slides in by a transition, which the screenshot does not wait for by itself.

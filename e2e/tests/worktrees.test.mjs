@@ -186,7 +186,7 @@ describe("the worktree manager on real repositories", () => {
     await waitForText(driver, "Settings saved successfully");
     const create = await createWorktree(driver, "hook-fails");
     await click(driver, buttonNamed("Create Worktree"));
-    await waitForText(driver, "Failed to create worktree: hook broke: no npm here", 20000);
+    await waitForText(driver, "Failed to create worktree: \u2068hook broke: no npm here\u2069", 20000);
     await waitFor(driver, card("hook-fails"));
     assert.ok(await create.isDisplayed(), "the dialog stays open");
     await click(driver, buttonNamed("Cancel"));

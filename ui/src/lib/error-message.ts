@@ -1,4 +1,5 @@
 import { boundedOutput } from './bounded-output'
+import { isolatedName } from './visible-name'
 
 function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null
@@ -10,6 +11,15 @@ function isRecord(value: unknown): value is Record<string, unknown> {
  */
 export function errorMessage(error: unknown): string {
   return boundedOutput(fullErrorMessage(error))
+}
+
+/**
+ * A rejection as a toast or dialog sentence quotes it: the text may quote a branch or a path, so
+ * its invisible format characters are marked and its direction is kept off the sentence around it;
+ * the line breaks that end program output mean nothing there.
+ */
+export function shownError(error: unknown): string {
+  return isolatedName(errorMessage(error).trim())
 }
 
 function fullErrorMessage(error: unknown): string {

@@ -8,10 +8,19 @@ import { visibleName } from '@/lib/visible-name'
 export function ChangedFilePath({ item }: { item: FileChange }) {
   if (item.status === 'renamed' && item.old_path) {
     return (
-      <span className="flex min-w-0 items-center gap-1.5 truncate font-mono text-xs">
-        <IsolatedName name={item.old_path} className="text-muted-foreground truncate line-through" />
+      // Space runs out for the old path first; the new one is then cut from its start, so that
+      // its file name stays in view.
+      <span className="flex min-w-0 items-center gap-1.5 font-mono text-xs">
+        <IsolatedName
+          name={item.old_path}
+          className="text-muted-foreground min-w-[3ch] shrink-[1000] truncate line-through"
+        />
         <ArrowRightIcon className="text-muted-foreground size-3 shrink-0" />
-        <IsolatedName name={item.path} className="truncate font-medium" />
+        <span dir="rtl" className="min-w-0 truncate">
+          <span dir="ltr" className="font-medium" style={isolateDirection}>
+            {visibleName(item.path)}
+          </span>
+        </span>
       </span>
     )
   }

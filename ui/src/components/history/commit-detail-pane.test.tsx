@@ -8,6 +8,7 @@ import { fakeBridge } from '@/test/fake-bridge'
 import { renderWithToaster } from '@/test/render-with-toaster'
 import { giveViewportsHeight, scrollViewport } from '@/test/scroll-viewport'
 import { CommitDetailPane } from './commit-detail-pane'
+import { isolated } from '@/test/isolated-text'
 
 const repository = { name: 'alpha', path: '/ghq/h/u/alpha' }
 const file = (path: string, status: string, old_path: string | null = null): FileChange => ({
@@ -171,7 +172,7 @@ describe('CommitDetailPane selection', () => {
       await userEvent.click(rowBox('a.txt'))
       await userEvent.click(discardButton())
       await userEvent.click(within(dialog()).getByRole('button', { name: 'Discard' }))
-      expect(await screen.findByText('Failed to discard some files: same.txt')).toBeInTheDocument()
+      expect(await screen.findByText(`Failed to discard some files: ${isolated('same.txt')}`)).toBeInTheDocument()
       expect(states()).toEqual(['checked', 'unchecked'])
       expect(rowBox('a.txt')).toHaveAttribute('data-state', 'unchecked')
     })
@@ -233,7 +234,7 @@ describe('CommitDetailPane discard outcomes', () => {
           { path: 'lib/old.c', error: 'ExecError { message: "busy" }' },
         ],
       },
-      toast: 'Failed to discard some files: notes.txt, lib/old.c',
+      toast: `Failed to discard some files: ${isolated('notes.txt')}, ${isolated('lib/old.c')}`,
       selectionAfter: ['notes.txt', 'lib/old.c'],
     },
     {
@@ -246,7 +247,7 @@ describe('CommitDetailPane discard outcomes', () => {
           { path: 'lib/old.c', error: 'E3' },
         ],
       },
-      toast: 'Failed to discard some files: E1, E2, E3',
+      toast: `Failed to discard some files: ${['E1', 'E2', 'E3'].map(isolated).join(', ')}`,
       selectionAfter: ['src/app.ts', 'notes.txt', 'lib/old.c'],
     },
   ])('$outcome: toast, selection, dialog closed, tree reloaded', async (c) => {
@@ -263,7 +264,7 @@ describe('CommitDetailPane discard outcomes', () => {
       throw { code: 'ExecError', details: { message: 'Command git failed', stderr: 'x' } }
     })
     expect(
-      await screen.findByText('Failed to discard changes: Command git failed'),
+      await screen.findByText(`Failed to discard changes: ${isolated('Command git failed')}`),
     ).toBeInTheDocument()
     expect(dialogPaths()).toEqual(['src/app.ts', 'notes.txt', 'lib/old.c'])
     expect(within(dialog()).getByRole('button', { name: 'Discard' })).toBeEnabled()
@@ -392,7 +393,7 @@ describe('CommitDetailPane files and diffs', () => {
       { ...sent, filePath: 'old/gone.txt', oldPath: null, status: 'deleted' },
       { ...sent, filePath: 'b.c', oldPath: 'a.c', status: 'renamed' },
     ])
-    expect(await screen.findByText('差分の表示に失敗しました: code was not found')).toBeInTheDocument()
+    expect(await screen.findByText(`差分の表示に失敗しました: ${isolated('code was not found')}`)).toBeInTheDocument()
   })
 
   it('copies a file path with a check mark, and says so when the clipboard refuses', async () => {

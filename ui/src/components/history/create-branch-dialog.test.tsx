@@ -5,6 +5,7 @@ import type { BranchInfo } from '@/lib/branch-info'
 import { fakeBridge } from '@/test/fake-bridge'
 import { renderWithToaster } from '@/test/render-with-toaster'
 import { CreateBranchDialog } from './create-branch-dialog'
+import { isolated } from '@/test/isolated-text'
 
 const repository = { name: 'alpha', path: '/ghq/h/u/alpha' }
 const branch = (name: string, is_local = true, is_current = false): BranchInfo => ({
@@ -64,8 +65,10 @@ describe('CreateBranchDialog', () => {
       switch_branch: () => null,
     })
     expect(nameField()).toHaveFocus()
-    expect(startField()).toHaveAttribute('placeholder', 'main (デフォルト)')
-    expect(screen.getByText('省略時はカレントブランチ（main）から派生します。')).toBeInTheDocument()
+    expect(startField()).toHaveAttribute('placeholder', `${isolated('main')} (デフォルト)`)
+    expect(
+      screen.getByText(`省略時はカレントブランチ（${isolated('main')}）から派生します。`),
+    ).toBeInTheDocument()
     await userEvent.type(nameField(), '  feature/x ')
     await userEvent.type(startField(), ' v1.0 ')
     await userEvent.click(createButton())
@@ -126,7 +129,7 @@ describe('CreateBranchDialog', () => {
     await userEvent.type(nameField(), 'two')
     await userEvent.type(startField(), 'nowhere')
     await userEvent.click(createButton())
-    expect(await screen.findByText('ブランチ作成に失敗しました: Command git failed')).toBeInTheDocument()
+    expect(await screen.findByText(`ブランチ作成に失敗しました: ${isolated('Command git failed')}`)).toBeInTheDocument()
     expect(onOpenChange).not.toHaveBeenCalled()
     // Closed without creating and opened again: what was typed is still there.
     setOpen(false)

@@ -14,6 +14,7 @@ import { Input } from '@/components/ui/input'
 import { Label } from '@/components/ui/label'
 import type { BranchInfo } from '@/lib/branch-info'
 import type { RepositoryInfo } from '@/lib/repository-info'
+import { isolatedName } from '@/lib/visible-name'
 import { focusOnOpen } from './focus-on-open'
 import { useCreateBranch } from './use-create-branch'
 
@@ -36,7 +37,8 @@ export function CreateBranchDialog({
   const { t } = useTranslation()
   const nameInput = useRef<HTMLInputElement>(null)
   const form = useCreateBranch({ repoPath: repository.path, branches, onOpenChange, onCreated })
-  const currentBranch = branches.find((branch) => branch.is_current)?.name || 'HEAD'
+  const current = branches.find((branch) => branch.is_current)?.name
+  const currentBranch = current ? isolatedName(current) : 'HEAD'
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>

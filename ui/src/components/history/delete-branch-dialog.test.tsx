@@ -6,6 +6,7 @@ import { fakeBridge } from '@/test/fake-bridge'
 import { deferred } from '@/test/fake-history'
 import { renderWithToaster } from '@/test/render-with-toaster'
 import { DeleteBranchDialog } from './delete-branch-dialog'
+import { isolated } from '@/test/isolated-text'
 
 const repository = { name: 'alpha', path: '/ghq/h/u/alpha' }
 const branch = (name: string, is_current = false): BranchInfo => ({
@@ -122,7 +123,7 @@ describe('DeleteBranchDialog', () => {
     const { onOpenChange } = renderDialog({ delete_branch: unmerged(stderr) }, branch('topic'))
     if (force) await userEvent.click(forceBox())
     await userEvent.click(deleteButton())
-    expect(await screen.findByText('ブランチ削除に失敗しました: Command git failed')).toBeInTheDocument()
+    expect(await screen.findByText(`ブランチ削除に失敗しました: ${isolated('Command git failed')}`)).toBeInTheDocument()
     expect(onOpenChange).not.toHaveBeenCalled()
   })
 

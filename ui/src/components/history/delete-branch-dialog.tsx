@@ -13,7 +13,7 @@ import {
 } from '@/components/ui/dialog'
 import { Label } from '@/components/ui/label'
 import type { BranchInfo } from '@/lib/branch-info'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { ReplyGuard } from '@/lib/reply-guard'
 import type { RepositoryInfo } from '@/lib/repository-info'
@@ -78,7 +78,7 @@ export function DeleteBranchDialog({
         }
         showToast.warning(t('repo.force_delete_warning'))
       } else {
-        showToast.error(`ブランチ削除に失敗しました: ${errorMessage(error)}`)
+        showToast.error(`ブランチ削除に失敗しました: ${shownError(error)}`)
       }
     } finally {
       setDeleting(false)

@@ -9,6 +9,7 @@ import { fakeBridge } from '@/test/fake-bridge'
 import { commitLog, deferred, linearHistory } from '@/test/fake-history'
 import { giveViewportsHeight, scrollViewport } from '@/test/scroll-viewport'
 import { HistoryView } from './history-view'
+import { isolated } from '@/test/isolated-text'
 
 const alpha: RepositoryInfo = { name: 'alpha', path: '/ghq/alpha' }
 const beta: RepositoryInfo = { name: 'beta', path: '/ghq/beta' }
@@ -108,7 +109,7 @@ describe('HistoryView paging', () => {
     await commitsTitle(100)
     await userEvent.click(screen.getByRole('button', { name: 'Load more commits' }))
     await waitFor(() =>
-      expect(toast).toHaveBeenCalledWith('コミットの追加取得に失敗しました: Command git failed'),
+      expect(toast).toHaveBeenCalledWith(`コミットの追加取得に失敗しました: ${isolated('Command git failed')}`),
     )
     expect(console_).toHaveBeenCalledWith('Failed to load more commits:', failure)
     expect(await screen.findByRole('button', { name: 'Load more commits' })).toBeInTheDocument()

@@ -1,5 +1,5 @@
 import type { FileChange } from '@/lib/commit-detail'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { showToast } from '@/lib/show-toast'
 
@@ -15,6 +15,6 @@ export async function openFileDiff(repoPath: string, commitHash: string, file: F
     })
   } catch (error) {
     console.error('Failed to open the diff:', error)
-    showToast.error(`差分の表示に失敗しました: ${errorMessage(error)}`)
+    showToast.error(`差分の表示に失敗しました: ${shownError(error)}`)
   }
 }

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { type CommitDetail, WORKING_TREE } from '@/lib/commit-detail'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { ReplyGuard } from '@/lib/reply-guard'
 import { showToast } from '@/lib/show-toast'
@@ -31,7 +31,7 @@ export function useCommitSelection(repositoryPath: string, refreshKey: number) {
         if (isLatest()) setCommitDetail(detail)
       } catch (error) {
         console.error(error)
-        if (isLatest()) showToast.error(`${failurePrefix}${errorMessage(error)}`)
+        if (isLatest()) showToast.error(`${failurePrefix}${shownError(error)}`)
       }
     },
     [],

@@ -1,7 +1,7 @@
 import { useCallback, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import type { BranchInfo } from '@/lib/branch-info'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { showToast } from '@/lib/show-toast'
 import { newBranchRefusal } from './new-branch-refusal'
@@ -48,7 +48,7 @@ export function useCreateBranch({ repoPath, branches, onOpenChange, onCreated }:
       onOpenChange(false)
       onCreated()
     } catch (error) {
-      showToast.error(`ブランチ作成に失敗しました: ${errorMessage(error)}`)
+      showToast.error(`ブランチ作成に失敗しました: ${shownError(error)}`)
     } finally {
       setCreating(false)
     }

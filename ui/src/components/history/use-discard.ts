@@ -2,9 +2,10 @@ import { useCallback, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { afterPaint } from '@/lib/after-paint'
 import type { DiscardResult } from '@/lib/discard'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { showToast } from '@/lib/show-toast'
+import { isolatedName } from '@/lib/visible-name'
 import { type ListedTarget, type SelectedRow, wireTarget } from './discard-targets'
 
 interface DiscardOptions {
@@ -40,7 +41,7 @@ export function useDiscard({ repoPath, setSelection, onRefreshWorkingTree }: Dis
       onRefreshWorkingTree?.()
     } catch (error) {
       console.error('Failed to discard changes:', error)
-      showToast.error(t('repo.discard_failed', { error: errorMessage(error) }))
+      showToast.error(t('repo.discard_failed', { error: shownError(error) }))
     } finally {
       setDiscarding(false)
     }
@@ -50,7 +51,7 @@ export function useDiscard({ repoPath, setSelection, onRefreshWorkingTree }: Dis
         showToast.success(t('repo.discard_success'))
         setSelection([])
       } else if (succeeded.length > 0) {
-        showToast.error(`${t('repo.discard_partial_fail')}: ${failed.map((f) => f.path).join(', ')}`)
+        showToast.error(`${t('repo.discard_partial_fail')}: ${failed.map((f) => isolatedName(f.path)).join(', ')}`)
         // A failure names only a path: every row sent with that path stays ticked.
         const failedPaths = new Set(failed.map((f) => f.path))
         setSelection(
@@ -59,7 +60,7 @@ export function useDiscard({ repoPath, setSelection, onRefreshWorkingTree }: Dis
             .map(({ path, status }) => ({ path, status })),
         )
       } else {
-        showToast.error(`${t('repo.discard_partial_fail')}: ${failed.map((f) => f.error).join(', ')}`)
+        showToast.error(`${t('repo.discard_partial_fail')}: ${failed.map((f) => isolatedName(f.error)).join(', ')}`)
       }
     }
   }, [repoPath, targets, setSelection, onRefreshWorkingTree, t])

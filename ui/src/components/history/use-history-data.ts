@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react'
 import { afterPaint } from '@/lib/after-paint'
 import type { BranchInfo, TagInfo } from '@/lib/branch-info'
 import type { CommitInfo } from '@/lib/commit-info'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { ReplyGuard } from '@/lib/reply-guard'
 import { showToast } from '@/lib/show-toast'
@@ -83,7 +83,7 @@ export function useHistoryData(
       if (stillExtends()) showPages(addPage(base, page))
     } catch (error) {
       console.error('Failed to load more commits:', error)
-      if (stillExtends()) showToast.error(`コミットの追加取得に失敗しました: ${errorMessage(error)}`)
+      if (stillExtends()) showToast.error(`コミットの追加取得に失敗しました: ${shownError(error)}`)
     } finally {
       pagingGuard.current = false
       setLoadingMore(false)

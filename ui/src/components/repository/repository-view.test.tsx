@@ -9,6 +9,7 @@ import { fakeBridge } from '@/test/fake-bridge'
 import { branch, deferred, linearHistory } from '@/test/fake-history'
 import { giveViewportsHeight } from '@/test/scroll-viewport'
 import { RepositoryView } from './repository-view'
+import { isolated } from '@/test/isolated-text'
 
 const alpha: RepositoryInfo = { name: 'alpha', path: '/ghq/alpha' }
 const beta: RepositoryInfo = { name: 'beta', path: '/ghq/beta' }
@@ -45,9 +46,9 @@ describe('RepositoryView remote actions', () => {
     ['Fetch', 'git_fetch', 'succeeds', null, 'success', 'Fetch completed'],
     ['Pull', 'git_pull', 'succeeds', null, 'success', 'Pull completed'],
     ['Push', 'git_push', 'succeeds', null, 'success', 'Push completed'],
-    ['Fetch', 'git_fetch', 'fails in git', authFailed, 'error', 'Fetch failed: fatal: could not read from remote'],
-    ['Pull', 'git_pull', 'fails in git', authFailed, 'error', 'Pull failed: fatal: could not read from remote'],
-    ['Push', 'git_push', 'cannot start git', cannotStart, 'error', 'Push failed: Push error'],
+    ['Fetch', 'git_fetch', 'fails in git', authFailed, 'error', `Fetch failed: ${isolated('fatal: could not read from remote')}`],
+    ['Pull', 'git_pull', 'fails in git', authFailed, 'error', `Pull failed: ${isolated('fatal: could not read from remote')}`],
+    ['Push', 'git_push', 'cannot start git', cannotStart, 'error', `Push failed: ${isolated('Push error')}`],
   ] as const)('%s (%s) %s: %s toast "%s"', async (button, command, _outcome, failure, kind, text) => {
     const success = vi.spyOn(showToast, 'success').mockImplementation(() => '')
     const error = vi.spyOn(showToast, 'error').mockImplementation(() => '')
@@ -181,7 +182,7 @@ describe('RepositoryView header', () => {
     })
     render(view(alpha))
     await userEvent.click(screen.getByRole('button', { name }))
-    await waitFor(() => expect(error).toHaveBeenCalledWith(text))
+    await waitFor(() => expect(error).toHaveBeenCalledWith(text.replace(message, isolated(message))))
     expect(bridge).toHaveBeenCalledWith(command, { path: alpha.path })
   })
 })

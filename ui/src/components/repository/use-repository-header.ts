@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { afterPaint } from '@/lib/after-paint'
 import type { BranchInfo } from '@/lib/branch-info'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { ReplyGuard } from '@/lib/reply-guard'
 import { showToast } from '@/lib/show-toast'
@@ -73,7 +73,7 @@ export function useRepositoryHeader(repositoryPath: string) {
           void loadBranches(targetPath)
         }
       } catch (error) {
-        showToast.error(t(`main.${action}_failed`, { error: errorMessage(error) }))
+        showToast.error(t(`main.${action}_failed`, { error: shownError(error) }))
       } finally {
         setBusy(false)
       }
@@ -86,7 +86,7 @@ export function useRepositoryHeader(repositoryPath: string) {
       try {
         await invoke(`open_in_${target}`, { path: shownPath.current })
       } catch (error) {
-        showToast.error(t(OPEN_FAILED_KEYS[target], { error: errorMessage(error) }))
+        showToast.error(t(OPEN_FAILED_KEYS[target], { error: shownError(error) }))
       }
     },
     [t],

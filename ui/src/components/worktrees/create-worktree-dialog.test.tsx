@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { fakeBridge } from '@/test/fake-bridge'
 import { quickUser, renderWithToaster } from '@/test/render-with-toaster'
 import { CreateWorktreeDialog } from './create-worktree-dialog'
+import { isolated } from '@/test/isolated-text'
 
 const user = quickUser()
 
@@ -127,7 +128,7 @@ describe('CreateWorktreeDialog creation', () => {
     await pressCreate()
     expect(
       // The toast's text with its line break read as a blank, as the matcher reads the page.
-      await screen.findByText(`Worktree created, with a warning: ${warning.replace('\n', ' ')}`),
+      await screen.findByText(`Worktree created, with a warning: ${isolated(warning.replace('\n', ' '))}`),
     ).toBeInTheDocument()
     expect(screen.queryByText('Worktree created successfully')).toBeNull()
     expect(onOpenChange).toHaveBeenCalledWith(false)
@@ -136,10 +137,10 @@ describe('CreateWorktreeDialog creation', () => {
   })
 
   it.each([
-    { stderr: 'npm: not found\n', toast: 'Failed to create worktree: npm: not found' },
+    { stderr: 'npm: not found\n', toast: `Failed to create worktree: ${isolated('npm: not found')}` },
     {
       stderr: '',
-      toast: 'Failed to create worktree: Post-create hook failed with exit code 3',
+      toast: `Failed to create worktree: ${isolated('Post-create hook failed with exit code 3')}`,
     },
   ])(
     'a failing hook ($stderr) is reported and the new worktree listed',
@@ -166,7 +167,7 @@ describe('CreateWorktreeDialog creation', () => {
     await fill({ branch: 'topic' })
     await pressCreate()
     expect(
-      await screen.findByText('Failed to create worktree: Command git failed'),
+      await screen.findByText(`Failed to create worktree: ${isolated('Command git failed')}`),
     ).toBeInTheDocument()
     expect(onCreated).not.toHaveBeenCalled()
     expect(onOpenChange).not.toHaveBeenCalled()

@@ -4,10 +4,11 @@ import { Checkbox } from '@/components/ui/checkbox'
 import { Input } from '@/components/ui/input'
 import { Label } from '@/components/ui/label'
 import { errorCode } from '@/lib/error-code'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { showToast } from '@/lib/show-toast'
+import { isolatedName } from '@/lib/visible-name'
 import { createWorktreeRequest, type CreateWorktreeFields } from './create-worktree-request'
 import { creationWarning } from './creation-warning'
 import { WorktreeDialogFrame } from './worktree-dialog-frame'
@@ -45,12 +46,12 @@ export function CreateWorktreeDialog({
       const created = await invoke('create_worktree', { ...request.args })
       const warning = creationWarning(created)
       if (warning === undefined) showToast.success(t('worktree.created_success'))
-      else showToast.warning(t('worktree.created_with_warning', { error: warning }))
+      else showToast.warning(t('worktree.created_with_warning', { error: isolatedName(warning) }))
       setFields(emptyFields)
       onOpenChange(false)
       onCreated()
     } catch (error) {
-      showToast.error(t('worktree.create_failed', { error: errorMessage(error) }))
+      showToast.error(t('worktree.create_failed', { error: shownError(error) }))
       // The hook runs after git made the worktree: list it although the hook failed.
       if (errorCode(error) === 'HookScriptFailed') onCreated()
     } finally {

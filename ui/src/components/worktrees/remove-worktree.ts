@@ -1,5 +1,5 @@
 import { errorCode } from '@/lib/error-code'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 
 export type RemovalOutcome =
@@ -25,7 +25,7 @@ export async function removeWorktree(
       return { kind: 'removed' }
     } catch (error) {
       if (force || errorCode(error) !== 'DirtyWorktree') {
-        return { kind: 'failed', error: errorMessage(error) }
+        return { kind: 'failed', error: shownError(error) }
       }
       if (!confirmForce()) return { kind: 'kept' }
       force = true

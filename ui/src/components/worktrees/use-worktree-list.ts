@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { afterPaint } from '@/lib/after-paint'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { showToast } from '@/lib/show-toast'
 import type { WorktreeInfo } from '@/lib/worktree-info'
@@ -29,7 +29,7 @@ export function useWorktreeList(repoPath: string) {
       if (load === newestLoad.current) setWorktrees(list)
     } catch (error) {
       if (load === newestLoad.current)
-        showToast.error(t('worktree.load_failed', { error: errorMessage(error) }))
+        showToast.error(t('worktree.load_failed', { error: shownError(error) }))
     } finally {
       if (load === newestLoad.current) setLoading(false)
     }

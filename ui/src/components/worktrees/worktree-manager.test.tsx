@@ -5,6 +5,7 @@ import type { WorktreeInfo } from '@/lib/worktree-info'
 import { fakeBridge } from '@/test/fake-bridge'
 import { quickUser, renderWithToaster } from '@/test/render-with-toaster'
 import { WorktreeManager } from './worktree-manager'
+import { isolated } from '@/test/isolated-text'
 
 const user = quickUser()
 
@@ -115,7 +116,7 @@ describe('WorktreeManager removal', () => {
 
     await user.click(await removeButton('clean'))
     expect(
-      await screen.findByText('Failed to remove worktree: Command git failed'),
+      await screen.findByText(`Failed to remove worktree: ${isolated('Command git failed')}`),
     ).toBeInTheDocument()
     expect(confirm).not.toHaveBeenCalled()
     expect(removals(invoke)).toHaveLength(1)
@@ -179,7 +180,7 @@ describe('WorktreeManager', () => {
     })
     renderWithToaster(<WorktreeManager repository={repository} />)
     await user.click(await screen.findByRole('button', { name: 'Open in Terminal' }))
-    expect(await screen.findByText('Failed to open: Failed to open Terminal')).toBeInTheDocument()
+    expect(await screen.findByText(`Failed to open: ${isolated('Failed to open Terminal')}`)).toBeInTheDocument()
   })
 
   it('lists again when the language changes, without asking for kelpo again', async () => {
@@ -214,7 +215,7 @@ describe('WorktreeManager', () => {
     })
     expect(
       await screen.findByText(
-        'Worktree の読み込みに失敗しました: Command list_worktrees not found',
+        `Worktree の読み込みに失敗しました: ${isolated('Command list_worktrees not found')}`,
       ),
     ).toBeInTheDocument()
     expect(await card('clean')).toBeInTheDocument()

@@ -2,7 +2,7 @@ import { Plus, Settings } from 'lucide-react'
 import { useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { Button } from '@/components/ui/button'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { showToast } from '@/lib/show-toast'
@@ -25,7 +25,7 @@ export function WorktreeManager({ repository }: { repository: RepositoryInfo }) 
 
   const open = (command: OpenCommand, path: string) =>
     invoke(command, { path }).catch((error: unknown) =>
-      showToast.error(t('worktree.open_failed', { error: errorMessage(error) })),
+      showToast.error(t('worktree.open_failed', { error: shownError(error) })),
     )
 
   const openInKelpo = async (worktree: WorktreeInfo) => {
@@ -37,7 +37,7 @@ export function WorktreeManager({ repository }: { repository: RepositoryInfo }) 
         worktreePath: worktree.path,
       })
     } catch (error) {
-      showToast.error(t('worktree.kelpo_failed', { error: errorMessage(error) }))
+      showToast.error(t('worktree.kelpo_failed', { error: shownError(error) }))
     } finally {
       setKelpoOpeningPath(null)
     }

@@ -4,6 +4,7 @@ import { fakeBridge } from '@/test/fake-bridge'
 import { quickUser, renderWithToaster } from '@/test/render-with-toaster'
 import type { WorktreeRepoConfig } from './worktree-repo-config'
 import { WorktreeSettingsDialog } from './worktree-settings-dialog'
+import { isolated } from '@/test/isolated-text'
 
 const user = quickUser()
 
@@ -108,7 +109,7 @@ describe('WorktreeSettingsDialog', () => {
     expect(consoleError).toHaveBeenCalled()
     await save()
     expect(
-      await screen.findByText('Failed to save settings: Path cannot be empty'),
+      await screen.findByText(`Failed to save settings: ${isolated('Path cannot be empty')}`),
     ).toBeInTheDocument()
     expect(onOpenChange).not.toHaveBeenCalled()
   })

@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next'
 import { Input } from '@/components/ui/input'
 import { Label } from '@/components/ui/label'
 import { Textarea } from '@/components/ui/textarea'
-import { errorMessage } from '@/lib/error-message'
+import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { showToast } from '@/lib/show-toast'
@@ -53,7 +53,7 @@ export function WorktreeSettingsDialog({
       showToast.success(t('worktree.settings_saved'))
       onOpenChange(false)
     } catch (error) {
-      showToast.error(t('worktree.settings_save_failed', { error: errorMessage(error) }))
+      showToast.error(t('worktree.settings_save_failed', { error: shownError(error) }))
     } finally {
       setSaving(false)
     }
