@@ -10,6 +10,8 @@ import { makeHistoryWorld } from "../e2e/support/history-world.mjs";
 import { webProcessOf } from "./web-process.mjs";
 
 const CYCLES = Number(process.argv[2] ?? 20);
+// Seconds the page is left idle after each cycle before the figures are read.
+const SETTLE_S = Number(process.argv[3] ?? 1);
 const PAGES = 3;
 
 // From a process's smaps_rollup: its PSS and the anonymous part of it. The file-backed rest is
@@ -118,7 +120,7 @@ try {
     ).then((failure) => {
       if (failure) throw new Error(`cycle ${cycle}: ${failure}`);
     });
-    await new Promise((r) => setTimeout(r, 1000));
+    await new Promise((r) => setTimeout(r, SETTLE_S * 1000));
     // A count that grows from cycle to cycle would be nodes the page keeps for nothing.
     const elements = await driver.executeScript(`return document.getElementsByTagName("*").length`);
     const [own, page] = [rollupKiB(child.pid), rollupKiB(web)];
