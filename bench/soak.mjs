@@ -2,8 +2,9 @@
 // actions (switch repositories, page through the history, open a commit and the uncommitted
 // changes, hide and show the graph, open and close a dialog, flip the theme and the language,
 // visit the worktrees) repeated, with the PSS of the program and of its web process (each
-// process's own /proc/<pid>/smaps_rollup, found by pid), its anonymous part and the page's element
-// count printed after every cycle, then the growth per cycle from the third on. Run through bench/soak (it provides the display and bus).
+// process's own /proc/<pid>/smaps_rollup, found by pid), its anonymous part and the page's
+// element count printed after every cycle, then the growth per cycle from the third on. Run
+// through bench/soak (it provides the display and bus).
 import { readFileSync } from "node:fs";
 import { startDriven, stop } from "../e2e/support/app.mjs";
 import { makeHistoryWorld } from "../e2e/support/history-world.mjs";
@@ -110,7 +111,8 @@ try {
   const web = webProcessOf(child.pid);
   console.log(`${CYCLES} cycles; PSS in MiB of the program (pid ${child.pid}) and its web process (pid ${web})`);
   console.log("cycle  program  web    total  growth   anonymous: program  web    total  growth   elements");
-  const series = { "PSS, program": [], "PSS, web process": [], "PSS, both": [], "anonymous PSS, both": [] };
+  const series = Object.fromEntries(["PSS", "anonymous PSS"].flatMap((kind) =>
+    ["program", "web process", "both"].map((who) => [`${kind}, ${who}`, []])));
   const growth = (list) => (list.length > 1 ? `${(((list.at(-1) / list.at(-2)) - 1) * 100).toFixed(1)} %` : "-");
   for (let cycle = 1; cycle <= CYCLES; cycle++) {
     await driver.executeAsyncScript(
@@ -124,10 +126,11 @@ try {
     // A count that grows from cycle to cycle would be nodes the page keeps for nothing.
     const elements = await driver.executeScript(`return document.getElementsByTagName("*").length`);
     const [own, page] = [rollupKiB(child.pid), rollupKiB(web)];
-    series["PSS, program"].push(own.pss);
-    series["PSS, web process"].push(page.pss);
-    series["PSS, both"].push(own.pss + page.pss);
-    series["anonymous PSS, both"].push(own.anon + page.anon);
+    for (const [kind, field] of [["PSS", "pss"], ["anonymous PSS", "anon"]]) {
+      series[`${kind}, program`].push(own[field]);
+      series[`${kind}, web process`].push(page[field]);
+      series[`${kind}, both`].push(own[field] + page[field]);
+    }
     const [total, anon] = [series["PSS, both"], series["anonymous PSS, both"]];
     console.log(`${String(cycle).padStart(5)}  ${mib(own.pss).padStart(7)}  ${mib(page.pss).padStart(5)}  ` +
       `${mib(total.at(-1)).padStart(5)}  ${growth(total).padStart(6)}   ${mib(own.anon).padStart(16)}  ` +
