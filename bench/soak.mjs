@@ -2,18 +2,29 @@
 // actions (switch repositories, page through the history, open a commit and the uncommitted
 // changes, hide and show the graph, open and close a dialog, flip the theme and the language,
 // visit the worktrees) repeated, with the PSS of the program and of its web process (each
-// process's own /proc/<pid>/smaps_rollup, found by pid) printed after every cycle, then the
-// growth per cycle from the third on. Run through bench/soak (it provides the display and bus).
+// process's own /proc/<pid>/smaps_rollup, found by pid), its anonymous part and the page's
+// element count printed after every cycle, then the growth per cycle from the third on. Run
+// through bench/soak (it provides the display and bus).
 import { readFileSync } from "node:fs";
 import { startDriven, stop } from "../e2e/support/app.mjs";
 import { makeHistoryWorld } from "../e2e/support/history-world.mjs";
 import { webProcessOf } from "./web-process.mjs";
 
 const CYCLES = Number(process.argv[2] ?? 20);
+// Seconds the page is left idle after each cycle before the figures are read.
+const SETTLE_S = Number(process.argv[3] ?? 1);
 const PAGES = 3;
 
-const pssKiB = (pid) => Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]);
+// From a process's smaps_rollup: its PSS and the anonymous part of it. The file-backed rest is
+// mostly shared libraries, whose PSS rises and falls as other programs on the machine map the
+// same files; the anonymous part is what the process itself keeps.
+const rollupKiB = (pid) => {
+  const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(text)[1]);
+  return { pss: field("Pss"), anon: field("Pss_Anon") };
+};
 const mib = (kib) => (kib / 1024).toFixed(1);
+const percent = (ratio) => `${(ratio * 100).toFixed(2)} %`;
 
 // Runs `steps` in the page: each step is [action, condition]; the action runs once its
 // condition-free predecessor is done, and the next step waits until the condition holds.
@@ -99,8 +110,10 @@ try {
     `return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "gamma")`), 60000);
   const web = webProcessOf(child.pid);
   console.log(`${CYCLES} cycles; PSS in MiB of the program (pid ${child.pid}) and its web process (pid ${web})`);
-  console.log("cycle  program  web  total  growth");
-  const totals = [];
+  console.log("cycle  program  web    total  growth   anonymous: program  web    total  growth   elements");
+  const series = Object.fromEntries(["PSS", "anonymous PSS"].flatMap((kind) =>
+    ["program", "web process", "both"].map((who) => [`${kind}, ${who}`, []])));
+  const growth = (list) => (list.length > 1 ? `${(((list.at(-1) / list.at(-2)) - 1) * 100).toFixed(1)} %` : "-");
   for (let cycle = 1; cycle <= CYCLES; cycle++) {
     await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
@@ -109,19 +122,29 @@ try {
     ).then((failure) => {
       if (failure) throw new Error(`cycle ${cycle}: ${failure}`);
     });
-    await new Promise((r) => setTimeout(r, 1000));
-    const [own, page] = [pssKiB(child.pid), pssKiB(web)];
-    const total = own + page;
-    const growth = totals.length ? `${(((total / totals.at(-1)) - 1) * 100).toFixed(1)} %` : "-";
-    totals.push(total);
-    console.log(`${String(cycle).padStart(5)}  ${mib(own).padStart(7)}  ${mib(page).padStart(5)}  ${mib(total).padStart(5)}  ${growth}`);
+    await new Promise((r) => setTimeout(r, SETTLE_S * 1000));
+    // A count that grows from cycle to cycle would be nodes the page keeps for nothing.
+    const elements = await driver.executeScript(`return document.getElementsByTagName("*").length`);
+    const [own, page] = [rollupKiB(child.pid), rollupKiB(web)];
+    for (const [kind, field] of [["PSS", "pss"], ["anonymous PSS", "anon"]]) {
+      series[`${kind}, program`].push(own[field]);
+      series[`${kind}, web process`].push(page[field]);
+      series[`${kind}, both`].push(own[field] + page[field]);
+    }
+    const [total, anon] = [series["PSS, both"], series["anonymous PSS, both"]];
+    console.log(`${String(cycle).padStart(5)}  ${mib(own.pss).padStart(7)}  ${mib(page.pss).padStart(5)}  ` +
+      `${mib(total.at(-1)).padStart(5)}  ${growth(total).padStart(6)}   ${mib(own.anon).padStart(16)}  ` +
+      `${mib(page.anon).padStart(5)}  ${mib(anon.at(-1)).padStart(5)}  ${growth(anon).padStart(6)}   ${elements}`);
   }
-  if (totals.length >= 4) {
-    const later = totals.slice(2);
-    const perCycle = later.slice(1).map((t, i) => t / later[i] - 1);
-    const overall = (later.at(-1) / later[0]) ** (1 / Math.max(1, later.length - 1)) - 1;
-    console.log(`from cycle 3: largest growth in one cycle ${(Math.max(...perCycle) * 100).toFixed(2)} %, ` +
-      `mean ${(overall * 100).toFixed(2)} % a cycle (${mib(later[0])} -> ${mib(later.at(-1))} MiB)`);
+  if (CYCLES >= 4) {
+    console.log("growth per cycle from cycle 3:");
+    for (const [name, values] of Object.entries(series)) {
+      const later = values.slice(2);
+      const perCycle = later.slice(1).map((v, i) => v / later[i] - 1);
+      const mean = (later.at(-1) / later[0]) ** (1 / (later.length - 1)) - 1;
+      console.log(`  ${name}: largest ${percent(Math.max(...perCycle))}, mean ${percent(mean)} ` +
+        `(${mib(later[0])} -> ${mib(later.at(-1))} MiB)`);
+    }
   }
 } finally {
   await driver.quit().catch(() => {});
