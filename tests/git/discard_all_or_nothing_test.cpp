@@ -56,6 +56,7 @@ struct Case {
     std::vector<std::pair<std::string, std::string>> failed;  // path, a part of its reason
     std::string changed;  // the snapshot keys that change, one a line
     bool small_disk = false;
+    std::string left_aside = {};  // the rows whose set-aside copy could not be deleted, one a line
 };
 
 const std::string kLfs =
@@ -132,6 +133,32 @@ TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone)
          {"b.txt"},
          {{"d/y", "unable to create file d/y"}},
          "disk:b.txt\n"},
+        // In the immutable folder u, a delete in place would empty the first of its folders
+        // before failing to remove it.
+        {"an untracked folder that may not be changed",
+         "mkdir -p u/s u/t && echo 3 > u/s/3 && echo 1 > u/t/1 && echo edit >> b.txt && "
+         "chattr +i u",
+         {{"u/", true}, {"b.txt", false}},
+         {"b.txt"},
+         {{"u/", "Operation not permitted"}},
+         "disk:b.txt\n"},
+        {"an untracked file in a folder that may not be changed",
+         "echo n > d/n && chattr +i d",
+         {{"d/n", true}},
+         {},
+         {{"d/n", "Operation not permitted"}},
+         ""},
+        // The row leaves the worktree whole; what could not be deleted stays in the set-aside
+        // folder, where the user can find it.
+        {"an untracked folder holding a file that may not be deleted",
+         "mkdir -p u/s && echo 3 > u/s/3 && echo 1 > u/1 && echo 2 > u/2 && chattr +i u/2 && "
+         "ln -s ../a.bin u/link",
+         {{"u/", true}},
+         {"u/"},
+         {},
+         "disk:u\ndisk:u/1\ndisk:u/2\ndisk:u/link\ndisk:u/s\ndisk:u/s/3\n",
+         false,
+         "u\n"},
     };
     for (const Case& c : cases) {
         TempDir repo;
@@ -167,7 +194,13 @@ TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone)
                 sh("git cat-file --filters 'HEAD:" + path + "' | cmp - '" + path + "'",
                    repo.path());
         }
-        EXPECT_EQ(sh("ls .git/ostrel-discard 2>/dev/null || true", repo.path()), "") << c.name;
+        EXPECT_EQ(sh("cat .git/ostrel-discard/*/names 2>/dev/null | tr '\\0' '\\n' | cut -f2",
+                     repo.path()),
+                  c.left_aside)
+            << c.name;
+        if (c.left_aside.empty()) {
+            EXPECT_EQ(sh("ls .git/ostrel-discard 2>/dev/null || true", repo.path()), "") << c.name;
+        }
     }
 }
 
