@@ -42,7 +42,8 @@ void check_deleted(const std::string& target_path, DiscardJob& job) {
 // Untracked rows are set aside first: a restore may rely on one being out of its way. The
 // tracked targets' entries are then set aside, newly added files (and renames' new paths) taken
 // out of the index, and every other path restored in one git run; what failed is put back.
-// The set-aside entries of done untracked rows are deleted last.
+// The set-aside entries of done untracked rows, in a folder of their own (a rename's old path
+// may be an untracked row's name), are deleted last.
 void run_jobs(const std::string& target_path, const std::string& git_dir,
               std::vector<DiscardJob>& jobs, const EntryMover& move) {
     SetAside aside(target_path, set_aside_folder(git_dir));
@@ -58,7 +59,7 @@ void run_jobs(const std::string& target_path, const std::string& git_dir,
         if (!job.error && !job.untracked)
             tracked.push_back(&job);
     }
-    discard_tracked(target_path, aside, tracked, not_removed);
+    discard_tracked(target_path, git_dir, tracked, not_removed);
     for (const DiscardJob& job : jobs) {
         if (!job.error && job.untracked)
             aside.drop(job.name);

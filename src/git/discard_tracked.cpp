@@ -4,6 +4,7 @@
 
 #include "git/discard_index.h"
 #include "git/discard_restore.h"
+#include "git/discard_set_aside.h"
 
 namespace ostrel::git {
 namespace {
@@ -111,7 +112,7 @@ void put_back(const std::string& target_path, SetAside& aside, const IndexEntrie
 
 }  // namespace
 
-void discard_tracked(const std::string& target_path, SetAside& aside,
+void discard_tracked(const std::string& target_path, const std::string& git_dir,
                      const std::vector<DiscardJob*>& jobs, std::set<std::string> not_removed) {
     fail_relying(not_removed, jobs);
     const auto before = read_index_entries(target_path);
@@ -127,6 +128,7 @@ void discard_tracked(const std::string& target_path, SetAside& aside,
         if (!job->error)
             live.push_back(job);
     }
+    SetAside aside(target_path, set_aside_folder(git_dir));
     set_aside(aside, *before, live);
     fail_relying(not_removed, live);
 
@@ -160,6 +162,7 @@ void discard_tracked(const std::string& target_path, SetAside& aside,
                 aside.drop(name);
         }
     }
+    aside.finish();
 }
 
 }  // namespace ostrel::git
