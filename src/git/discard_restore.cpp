@@ -1,8 +1,6 @@
 #include "git/discard_restore.h"
 
-#include <fstream>
-
-#include "git/discard_view.h"
+#include "git/discard_written.h"
 #include "git/fields.h"
 #include "git/runner.h"
 
@@ -60,41 +58,17 @@ std::string reason(const GitError& error, const std::string& path) {
     return fmt_git_error(exec_error("Command git failed", lines));
 }
 
-std::optional<std::string> read_file(const std::string& full) {
-    std::ifstream in(full, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Whether the file git lists as changed is the commit's version as git writes it (its own eol
-// or filter normalisation that it then sees as an edit).
-bool written_as_committed(const std::string& target_path, const std::string& path,
-                          const TrackedChange& change) {
-    if (change.code != ".M" || change.mode_changed)
-        return false;
-    const auto written = read_file(target_path + "/" + path);
-    if (!written)
-        return false;
-    const auto committed = run_git_bytes(target_path, {"cat-file", "--filters", "HEAD:" + path});
-    return committed && *committed == *written;
-}
-
-// The jobs the run that failed with `error` did not get done, judged by git's view after it; a
-// path git's error names has failed whatever is there (a path git does not know, say).
+// The jobs the run that failed with `error` did not get done, judged by what is there after it;
+// a path git's error names has failed whatever is there (a path git does not know, say).
 std::vector<DiscardJob*> not_done(const std::string& target_path,
                                   const std::vector<DiscardJob*>& jobs, const GitError& error) {
-    const auto view = read_status_view(target_path);
-    if (!view)
+    const auto written = WrittenFiles::read(target_path);
+    if (!written)
         return jobs;
     std::vector<DiscardJob*> left;
     for (DiscardJob* job : jobs) {
         const std::string& path = restored_path(*job);
-        const TrackedChange* change = view->change_at(path);
-        const bool done = lines_naming(error, path).empty() &&
-                          (change ? written_as_committed(target_path, path, *change)
-                                  : !view->lists_as_changed(path));
-        if (!done)
+        if (!lines_naming(error, path).empty() || !written->holds_commit(path))
             left.push_back(job);
     }
     return left;
