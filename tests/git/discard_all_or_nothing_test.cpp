@@ -75,7 +75,15 @@ TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone)
          {"b.txt"},
          // Git words it two ways, as the filter's end of the pipe closes early or late: the
          // shell's "git-lfs: not found", or "a.bin: smudge filter lfs failed".
-         {{"a.bin", "lfs"}},
+         {{"a.bin", "a.bin: smudge filter lfs failed"}},
+         "disk:b.txt\n"},
+        {"a required filter program that ends before it answers (git names no path then)",
+         "git config filter.lfs.process 'read x; exit 1' && git config filter.lfs.required true "
+         "&& echo '*.bin filter=lfs' > .git/info/attributes && " +
+             kEdits + "true",
+         {{"a.bin", false}, {"b.txt", false}},
+         {"b.txt"},
+         {{"a.bin", "a.bin: smudge filter lfs failed"}},
          "disk:b.txt\n"},
         {"a required smudge filter that fails",
          "git config filter.x.smudge false && git config filter.x.required true && "
