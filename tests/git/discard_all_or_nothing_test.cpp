@@ -59,18 +59,22 @@ struct Case {
     std::string left_aside = {};  // the rows whose set-aside copy could not be deleted, one a line
 };
 
-const std::string kLfs =
-    "git config filter.lfs.process 'git-lfs filter-process' && "
-    "git config filter.lfs.required true && "
-    "echo '*.bin filter=lfs' > .git/info/attributes && ";
 const std::string kEdits = "echo edit >> a.bin && echo edit >> b.txt && ";
+
+// A required filter for *.bin run by `program`, then a.bin and b.txt edited.
+std::string required_lfs(const std::string& program) {
+    return "git config filter.lfs.process '" + program +
+           "' && git config filter.lfs.required true && "
+           "echo '*.bin filter=lfs' > .git/info/attributes && " +
+           kEdits + "true";
+}
 
 }  // namespace
 
 TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone) {
     const Case cases[] = {
         {"a required filter that cannot run",
-         kLfs + kEdits + "true",
+         required_lfs("git-lfs filter-process"),
          {{"a.bin", false}, {"b.txt", false}},
          {"b.txt"},
          // Git words it two ways, as the filter's end of the pipe closes early or late: the
@@ -78,9 +82,7 @@ TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone)
          {{"a.bin", "a.bin: smudge filter lfs failed"}},
          "disk:b.txt\n"},
         {"a required filter program that ends before it answers (git names no path then)",
-         "git config filter.lfs.process 'read x; exit 1' && git config filter.lfs.required true "
-         "&& echo '*.bin filter=lfs' > .git/info/attributes && " +
-             kEdits + "true",
+         required_lfs("read x; exit 1"),
          {{"a.bin", false}, {"b.txt", false}},
          {"b.txt"},
          {{"a.bin", "a.bin: smudge filter lfs failed"}},
