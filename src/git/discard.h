@@ -47,7 +47,7 @@ platform::Removal move_worktree_entry(const std::string& root, const std::string
 // tracked ones from the current commit and drops newly added ones in one git run (a rename on both
 // of its paths); every target ends in `succeeded` or `failed`. `target_path` must be the top folder
 // of a worktree. A target that would touch more than it names (see plan_discard) fails untouched,
-// and one that git still lists as changed afterwards fails with git's view of it.
+// and one that git did not get done is put back as it was and fails with git's reason.
 DiscardResult discard_working_tree_files(const std::string& target_path,
                                          const std::vector<DiscardFileTarget>& targets,
                                          const EntryMover& move = move_worktree_entry);
