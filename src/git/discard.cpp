@@ -4,6 +4,7 @@
 #include <set>
 
 #include "git/discard_plan.h"
+#include "git/discard_set_aside.h"
 #include "git/discard_tracked.h"
 #include "git/lossy_name.h"
 #include "git/runner.h"
@@ -11,8 +12,11 @@
 namespace ostrel::git {
 namespace {
 
-void delete_untracked(const std::string& target_path, DiscardJob& job, const FileRemover& remove) {
-    const platform::Removal removal = remove(target_path, job.name);
+// An untracked row is moved out of the worktree whole before anything of it is deleted: a
+// delete that fails halfway then leaves the worktree without the row, as asked, and what is
+// left in the set-aside folder.
+void set_untracked_aside(SetAside& aside, DiscardJob& job, const EntryMover& move) {
+    const platform::Removal removal = aside.take_out(job.name, move);
     switch (removal.outcome) {
         case platform::Removal::Outcome::Removed:
         case platform::Removal::Outcome::Missing:
@@ -27,7 +31,7 @@ void delete_untracked(const std::string& target_path, DiscardJob& job, const Fil
     }
 }
 
-// An untracked row deleted without error that is still on disk has failed.
+// An untracked row moved without error that is still on disk has failed.
 void check_deleted(const std::string& target_path, DiscardJob& job) {
     std::error_code error;
     if (!job.error && std::filesystem::exists(
@@ -35,16 +39,19 @@ void check_deleted(const std::string& target_path, DiscardJob& job) {
         job.error = fmt_git_error(exec_error("Still on disk: " + job.target->path));
 }
 
-// Untracked rows are deleted first: a restore may rely on one being out of its way. The
+// Untracked rows are set aside first: a restore may rely on one being out of its way. The
 // tracked targets' entries are then set aside, newly added files (and renames' new paths) taken
 // out of the index, and every other path restored in one git run; what failed is put back.
+// The set-aside entries of done untracked rows, in a folder of their own (a rename's old path
+// may be an untracked row's name), are deleted last.
 void run_jobs(const std::string& target_path, const std::string& git_dir,
-              std::vector<DiscardJob>& jobs, const FileRemover& remove) {
+              std::vector<DiscardJob>& jobs, const EntryMover& move) {
+    SetAside aside(target_path, set_aside_folder(git_dir));
     std::set<std::string> not_removed;
     std::vector<DiscardJob*> tracked;
     for (DiscardJob& job : jobs) {
         if (!job.error && job.untracked) {
-            delete_untracked(target_path, job, remove);
+            set_untracked_aside(aside, job, move);
             check_deleted(target_path, job);
         }
         if (job.error && job.untracked)
@@ -53,6 +60,11 @@ void run_jobs(const std::string& target_path, const std::string& git_dir,
             tracked.push_back(&job);
     }
     discard_tracked(target_path, git_dir, tracked, not_removed);
+    for (const DiscardJob& job : jobs) {
+        if (!job.error && job.untracked)
+            aside.drop(job.name);
+    }
+    aside.finish();
 }
 
 // Restored targets first, then deleted ones, each in the order given.
@@ -92,13 +104,14 @@ nlohmann::ordered_json to_json(const DiscardResult& result) {
     return {{"succeeded", result.succeeded}, {"failed", std::move(failed)}};
 }
 
-platform::Removal remove_worktree_file(const std::string& root, const std::string& relative) {
-    return platform::remove_beneath(root, relative, ".git");
+platform::Removal move_worktree_entry(const std::string& root, const std::string& relative,
+                                      const std::string& to) {
+    return platform::move_beneath(root, relative, ".git", to);
 }
 
 DiscardResult discard_working_tree_files(const std::string& target_path,
                                          const std::vector<DiscardFileTarget>& targets,
-                                         const FileRemover& remove) {
+                                         const EntryMover& move) {
     DiscardResult result;
     if (targets.empty())
         return result;
@@ -125,7 +138,7 @@ DiscardResult discard_working_tree_files(const std::string& target_path,
         return result;
     }
     std::vector<DiscardJob> jobs = plan_discard(target_path, checked, *view, *index);
-    run_jobs(target_path, *git_dir, jobs, remove);
+    run_jobs(target_path, *git_dir, jobs, move);
     report(jobs, result);
     return result;
 }

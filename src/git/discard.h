@@ -34,20 +34,22 @@ nlohmann::ordered_json to_json(const DiscardResult& result);
 // in a `.git`. '/' and '\' both separate components here.
 std::optional<GitError> check_discard_path(const std::string& path);
 
-// Removes one path inside the worktree folder; the file-system seam of the deletes.
-using FileRemover =
-    std::function<platform::Removal(const std::string& root, const std::string& relative)>;
+// Takes one path out of the worktree folder `root` by moving it to `to`, a place in the
+// discard's set-aside folder; the file-system seam of untracked rows.
+using EntryMover = std::function<platform::Removal(
+    const std::string& root, const std::string& relative, const std::string& to)>;
 
-// The real remover: never follows links, keeps folders that hold a repository.
-platform::Removal remove_worktree_file(const std::string& root, const std::string& relative);
+// The real mover: one rename, never following links, keeping folders that hold a repository.
+platform::Removal move_worktree_entry(const std::string& root, const std::string& relative,
+                                      const std::string& to);
 
-// Deletes untracked files, then restores tracked ones from the current commit and drops newly
-// added ones in one git run (a rename on both of its paths); every target ends in `succeeded`
-// or `failed`. `target_path` must be the top folder of a worktree. A target that would touch
-// more than it names (see plan_discard) fails untouched, and one that git still lists as
-// changed afterwards fails with git's view of it.
+// Deletes untracked rows (each moved out of the worktree whole, then deleted), then restores
+// tracked ones from the current commit and drops newly added ones in one git run (a rename on both
+// of its paths); every target ends in `succeeded` or `failed`. `target_path` must be the top folder
+// of a worktree. A target that would touch more than it names (see plan_discard) fails untouched,
+// and one that git did not get done is put back as it was and fails with git's reason.
 DiscardResult discard_working_tree_files(const std::string& target_path,
                                          const std::vector<DiscardFileTarget>& targets,
-                                         const FileRemover& remove = remove_worktree_file);
+                                         const EntryMover& move = move_worktree_entry);
 
 }  // namespace ostrel::git

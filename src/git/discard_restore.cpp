@@ -1,9 +1,8 @@
 #include "git/discard_restore.h"
 
-#include <fstream>
-
-#include "git/discard_view.h"
+#include "git/discard_written.h"
 #include "git/fields.h"
+#include "git/filter_failure.h"
 #include "git/runner.h"
 
 namespace ostrel::git {
@@ -52,49 +51,36 @@ std::string lines_naming(const GitError& error, const std::string& path) {
     return lines;
 }
 
-// Git's reason for `path`: the lines of the run's error that name it, else the whole error.
-std::string reason(const GitError& error, const std::string& path) {
+// Git's reason for `path`: the lines of the run's error that name it, else the whole error. A
+// required filter whose program cannot run is worded two ways, as its pipe closes early or
+// late: "<path>: smudge filter <driver> failed", or only the program's own error (the shell's
+// "not found") and the pipe's end ("the remote end hung up"); the second is led by the first,
+// so both name the path and the filter.
+std::string reason(const std::string& target_path, const GitError& error, const std::string& path) {
     const std::string lines = lines_naming(error, path);
-    if (lines.empty())
-        return fmt_git_error(error);
-    return fmt_git_error(exec_error("Command git failed", lines));
+    if (!lines.empty())
+        return fmt_git_error(exec_error("Command git failed", lines));
+    const bool pipe_ended =
+        stderr_of(error).find("the remote end hung up unexpectedly") != std::string::npos;
+    if (const auto driver = pipe_ended ? required_filter_of(target_path, path) : std::nullopt) {
+        return fmt_git_error(exec_error(
+            "Command git failed",
+            "fatal: " + path + ": smudge filter " + *driver + " failed\n" + stderr_of(error)));
+    }
+    return fmt_git_error(error);
 }
 
-std::optional<std::string> read_file(const std::string& full) {
-    std::ifstream in(full, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Whether the file git lists as changed is the commit's version as git writes it (its own eol
-// or filter normalisation that it then sees as an edit).
-bool written_as_committed(const std::string& target_path, const std::string& path,
-                          const TrackedChange& change) {
-    if (change.code != ".M" || change.mode_changed)
-        return false;
-    const auto written = read_file(target_path + "/" + path);
-    if (!written)
-        return false;
-    const auto committed = run_git_bytes(target_path, {"cat-file", "--filters", "HEAD:" + path});
-    return committed && *committed == *written;
-}
-
-// The jobs the run that failed with `error` did not get done, judged by git's view after it; a
-// path git's error names has failed whatever is there (a path git does not know, say).
+// The jobs the run that failed with `error` did not get done, judged by what is there after it;
+// a path git's error names has failed whatever is there (a path git does not know, say).
 std::vector<DiscardJob*> not_done(const std::string& target_path,
                                   const std::vector<DiscardJob*>& jobs, const GitError& error) {
-    const auto view = read_status_view(target_path);
-    if (!view)
+    const auto written = WrittenFiles::read(target_path);
+    if (!written)
         return jobs;
     std::vector<DiscardJob*> left;
     for (DiscardJob* job : jobs) {
         const std::string& path = restored_path(*job);
-        const TrackedChange* change = view->change_at(path);
-        const bool done = lines_naming(error, path).empty() &&
-                          (change ? written_as_committed(target_path, path, *change)
-                                  : !view->lists_as_changed(path));
-        if (!done)
+        if (!lines_naming(error, path).empty() || !written->holds_commit(path))
             left.push_back(job);
     }
     return left;
@@ -114,7 +100,7 @@ void settle(const std::string& target_path, const std::vector<DiscardJob*>& jobs
         return;
     if (!stopped_early(error) || left.size() == 1) {
         for (DiscardJob* job : left)
-            job->error = reason(error, restored_path(*job));
+            job->error = reason(target_path, error, restored_path(*job));
     } else if (left.size() < jobs.size()) {
         if (auto run = restore(target_path, left); !run)
             settle(target_path, left, run.error());
@@ -136,7 +122,7 @@ void split(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
     if (half_errors[0] && half_errors[1] && fmt_git_error(*half_errors[0]) == whole &&
         fmt_git_error(*half_errors[1]) == whole) {
         for (DiscardJob* job : jobs)
-            job->error = reason(error, restored_path(*job));
+            job->error = reason(target_path, error, restored_path(*job));
         return;
     }
     for (int i = 0; i < 2; ++i) {

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <filesystem>
+#include <chrono>
 #include <vector>
 
 #include "git/discard_footprint.h"
+#include "platform/remove_beneath.h"
 #include "platform/spawn.h"
 
 namespace ostrel::git {
@@ -26,6 +28,14 @@ bool remove_entry(const std::string& full) {
 }
 
 }  // namespace
+
+std::string set_aside_folder(const std::string& git_dir) {
+    static std::atomic<unsigned> count{0};
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return git_dir + "/ostrel-discard/" +
+           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) +
+           "-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+}
 
 SetAside::SetAside(std::string root, std::string folder)
     : root_(std::move(root)), folder_(std::move(folder)) {}
@@ -63,6 +73,20 @@ std::optional<std::string> SetAside::keep_note(const std::string& file, const st
     return std::nullopt;
 }
 
+std::optional<std::string> SetAside::list_name(const std::string& name, unsigned& number) {
+    if (auto unusable = open_folder())
+        return unusable;
+    number = next_++;
+    const std::string line = std::to_string(number) + "\t" + name + std::string(1, '\0');
+    if (write(names_fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        return "cannot write " + folder_ + "/names: " + system_error();
+    return std::nullopt;
+}
+
+std::string SetAside::place_of(unsigned number) const {
+    return folder_ + "/" + std::to_string(number);
+}
+
 std::optional<std::string> SetAside::move_out(const std::string& name) {
     const std::string full = root_ + "/" + name;
     struct stat info {};
@@ -72,17 +96,26 @@ std::optional<std::string> SetAside::move_out(const std::string& name) {
         cleared_.insert(name);  // whatever stands there later is git's
         return std::nullopt;
     }
-    if (auto unusable = open_folder())
-        return unusable;
-    const unsigned number = next_++;
-    const std::string line = std::to_string(number) + "\t" + name + std::string(1, '\0');
-    if (write(names_fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        return "cannot write " + folder_ + "/names: " + system_error();
-    if (rename(full.c_str(), (folder_ + "/" + std::to_string(number)).c_str()) != 0)
+    unsigned number = 0;
+    if (auto unlisted = list_name(name, number))
+        return unlisted;
+    if (rename(full.c_str(), place_of(number).c_str()) != 0)
         return system_error();
     kept_[name] = number;
     cleared_.insert(name);
     return std::nullopt;
+}
+
+platform::Removal SetAside::take_out(const std::string& name, const EntryMover& move) {
+    unsigned number = 0;
+    if (auto unlisted = list_name(name, number))
+        return {platform::Removal::Outcome::Failed, "Not deleted: " + *unlisted};
+    const std::string place = place_of(number);
+    platform::Removal removal = move(root_, name, place);
+    struct stat info {};
+    if (lstat(place.c_str(), &info) == 0)
+        kept_[name] = number;  // whatever the mover says, what was moved is kept until dropped
+    return removal;
 }
 
 std::optional<std::string> SetAside::put_back(const std::string& name) {
@@ -105,14 +138,11 @@ void SetAside::drop(const std::string& name) {
     const auto kept = kept_.find(name);
     if (kept == kept_.end())
         return;
-    const std::string from = folder_ + "/" + std::to_string(kept->second);
-    if (remove_entry(from)) {
-        kept_.erase(kept);
-        return;
-    }
-    // A folder (an emptied one standing where the file belongs) with something left in it.
-    std::error_code ignored;
-    if (std::filesystem::remove_all(from, ignored) != static_cast<std::uintmax_t>(-1))
+    // Never follows a link in the entry: an untracked folder may hold links to anywhere.
+    const platform::Removal removal =
+        platform::remove_beneath(folder_, std::to_string(kept->second), {});
+    if (removal.outcome == platform::Removal::Outcome::Removed ||
+        removal.outcome == platform::Removal::Outcome::Missing)
         kept_.erase(kept);
 }
 

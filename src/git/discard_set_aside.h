@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "git/discard.h"
+
 namespace ostrel::git {
 
 // The working-tree entries of a discard's targets, moved by rename (no copy) into a folder of
@@ -27,10 +29,14 @@ class SetAside {
     // Moves what stands at `name` below the root out of the way; nothing there is fine.
     // Gives why it could not be moved (the entry is then untouched).
     std::optional<std::string> move_out(const std::string& name);
+    // Moves the untracked row at `name` out of the worktree through `move`, as move_out does;
+    // the outcome is the mover's (Kept: a folder holding a repository stays).
+    platform::Removal take_out(const std::string& name, const EntryMover& move);
     // Removes what now stands at `name` (git's write) and moves the kept entry back; a name
     // that was never cleared by move_out is left alone.
     std::optional<std::string> put_back(const std::string& name);
-    // Deletes the kept entry of `name`: its target is done.
+    // Deletes the kept entry of `name`: its target is done. What cannot be deleted stays in
+    // the folder, listed in `names`, and so does the folder.
     void drop(const std::string& name);
     // Removes the folder when nothing is kept in it any more.
     void finish();
@@ -44,6 +50,9 @@ class SetAside {
 
   private:
     std::optional<std::string> open_folder();
+    // Lists `name` in `names` under a new `number` for its entry, or gives why it cannot.
+    std::optional<std::string> list_name(const std::string& name, unsigned& number);
+    std::string place_of(unsigned number) const;
 
     std::string root_;
     std::string folder_;
@@ -54,5 +63,8 @@ class SetAside {
     std::set<std::string> cleared_;         // names moved out or found empty
     std::map<std::string, std::optional<mode_t>> folder_modes_;
 };
+
+// A folder of its own in `git_dir` for each discard: two discards never share one.
+std::string set_aside_folder(const std::string& git_dir);
 
 }  // namespace ostrel::git

@@ -1,10 +1,6 @@
 #include "git/discard_tracked.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 
 #include "git/discard_index.h"
 #include "git/discard_restore.h"
@@ -51,15 +47,6 @@ void fail_relying(std::set<std::string>& not_removed, const std::vector<DiscardJ
     }
 }
 
-// A folder of its own for each discard: two discards never share one.
-std::string set_aside_folder(const std::string& git_dir) {
-    static std::atomic<unsigned> count{0};
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return git_dir + "/ostrel-discard/" +
-           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) +
-           "-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-}
-
 // Moves the jobs' entries out of the way, deepest names first (a file before the folder that
 // holds it), after a note of their index entries (`git update-index -z --index-info` reads it);
 // a job whose entry cannot be moved fails here, untouched.
@@ -103,8 +90,9 @@ void put_back(const std::string& target_path, SetAside& aside, const IndexEntrie
             names.emplace_back(std::move(name), job);
         }
     }
+    // A folder before what it holds: the reverse of the order they were set aside in.
     std::sort(names.begin(), names.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [name, job] : names) {
         if (auto stuck = aside.put_back(name))
             *job->error += "; " + *stuck;

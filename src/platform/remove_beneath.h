@@ -22,9 +22,16 @@ struct Removal {
 // taken from an open folder without following symbolic links, so a link among the parent
 // components fails the removal instead of leading out of `root`, and a link inside a removed
 // folder is removed, never entered. A folder that holds an entry named `protected_name` at any
-// depth is kept whole. Only a path that does not exist counts as Missing; every other error of
-// the file system is Failed with the system's text.
+// depth is kept whole (an empty `protected_name` protects nothing). Only a path that does not exist
+// counts as Missing; every other error of the file system is Failed with the system's text.
 Removal remove_beneath(const std::string& root, const std::string& relative,
                        std::string_view protected_name);
+
+// Moves `relative` inside `root` by one rename to the path `to` (on the same file system), as
+// remove_beneath reaches it: no link on the way is followed, a link is moved itself, and a
+// folder holding `protected_name` is Kept. Removed means moved; nothing is copied, so a move
+// that fails changed nothing.
+Removal move_beneath(const std::string& root, const std::string& relative,
+                     std::string_view protected_name, const std::string& to);
 
 }  // namespace ostrel::platform

@@ -126,18 +126,19 @@ int remove_contents(int folder) {
     return 0;
 }
 
-}  // namespace
-
-Removal remove_beneath(const std::string& root, const std::string& relative,
-                       std::string_view protected_name) {
+// Opens, as `folder`, the folder that holds the last component of `relative`, without following
+// a link on the way, and gives that component as `name`; a Removal when that cannot be done.
+std::optional<Removal> open_parent(const std::string& root, const std::string& relative, Fd& folder,
+                                   std::string& name) {
     const std::vector<std::string> parts = path_components(relative);
     if (root.find('\0') != std::string::npos || relative.find('\0') != std::string::npos ||
         parts.empty()) {
         return failed(EINVAL);
     }
-    Fd folder(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.ok())
+    Fd top(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.ok())
         return failed(errno);
+    folder = std::move(top);
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         Fd next(openat(folder.get(), parts[i].c_str(), kFolderFlags));
         if (!next.ok())
@@ -145,24 +146,65 @@ Removal remove_beneath(const std::string& root, const std::string& relative,
                                    : failed(link_refusal(folder.get(), parts[i], errno));
         folder = std::move(next);
     }
+    name = parts.back();
+    return std::nullopt;
+}
 
-    const std::string& name = parts.back();
+Removal missing_or_failed(int error_number) {
+    return error_number == ENOENT ? Removal{Removal::Outcome::Missing, {}} : failed(error_number);
+}
+
+// Reaches the entry `relative` inside `root` as open_parent does, and tells whether it is a
+// folder; a Removal when it may not be taken (Kept: a folder holding `protected_name`).
+std::optional<Removal> reach(const std::string& root, const std::string& relative,
+                             std::string_view protected_name, Fd& folder, std::string& name,
+                             bool& is_dir) {
+    if (auto refused = open_parent(root, relative, folder, name))
+        return refused;
     struct stat info {};
     if (fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? Removal{Removal::Outcome::Missing, {}} : failed(errno);
-    int flags = 0;
-    if (S_ISDIR(info.st_mode)) {
+        return missing_or_failed(errno);
+    is_dir = S_ISDIR(info.st_mode);
+    if (!is_dir || protected_name.empty())
+        return std::nullopt;
+    Fd target(openat(folder.get(), name.c_str(), kFolderFlags));
+    if (!target.ok())
+        return failed(errno);
+    if (holds_name(target.get(), protected_name))
+        return Removal{Removal::Outcome::Kept, {}};
+    return std::nullopt;
+}
+
+}  // namespace
+
+Removal remove_beneath(const std::string& root, const std::string& relative,
+                       std::string_view protected_name) {
+    Fd folder(-1);
+    std::string name;
+    bool is_dir = false;
+    if (auto refused = reach(root, relative, protected_name, folder, name, is_dir))
+        return *refused;
+    if (is_dir) {
         Fd target(openat(folder.get(), name.c_str(), kFolderFlags));
         if (!target.ok())
             return failed(errno);
-        if (holds_name(target.get(), protected_name))
-            return {Removal::Outcome::Kept, {}};
         if (int error = remove_contents(target.get()))
             return failed(error);
-        flags = AT_REMOVEDIR;
     }
-    if (unlinkat(folder.get(), name.c_str(), flags) != 0)
-        return errno == ENOENT ? Removal{Removal::Outcome::Missing, {}} : failed(errno);
+    if (unlinkat(folder.get(), name.c_str(), is_dir ? AT_REMOVEDIR : 0) != 0)
+        return missing_or_failed(errno);
+    return {Removal::Outcome::Removed, {}};
+}
+
+Removal move_beneath(const std::string& root, const std::string& relative,
+                     std::string_view protected_name, const std::string& to) {
+    Fd folder(-1);
+    std::string name;
+    bool is_dir = false;
+    if (auto refused = reach(root, relative, protected_name, folder, name, is_dir))
+        return *refused;
+    if (renameat(folder.get(), name.c_str(), AT_FDCWD, to.c_str()) != 0)
+        return missing_or_failed(errno);
     return {Removal::Outcome::Removed, {}};
 }
 

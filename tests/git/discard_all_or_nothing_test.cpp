@@ -56,25 +56,36 @@ struct Case {
     std::vector<std::pair<std::string, std::string>> failed;  // path, a part of its reason
     std::string changed;  // the snapshot keys that change, one a line
     bool small_disk = false;
+    std::string left_aside = {};  // the rows whose set-aside copy could not be deleted, one a line
 };
 
-const std::string kLfs =
-    "git config filter.lfs.process 'git-lfs filter-process' && "
-    "git config filter.lfs.required true && "
-    "echo '*.bin filter=lfs' > .git/info/attributes && ";
 const std::string kEdits = "echo edit >> a.bin && echo edit >> b.txt && ";
+
+// A required filter for *.bin run by `program`, then a.bin and b.txt edited.
+std::string required_lfs(const std::string& program) {
+    return "git config filter.lfs.process '" + program +
+           "' && git config filter.lfs.required true && "
+           "echo '*.bin filter=lfs' > .git/info/attributes && " +
+           kEdits + "true";
+}
 
 }  // namespace
 
 TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone) {
     const Case cases[] = {
         {"a required filter that cannot run",
-         kLfs + kEdits + "true",
+         required_lfs("git-lfs filter-process"),
          {{"a.bin", false}, {"b.txt", false}},
          {"b.txt"},
          // Git words it two ways, as the filter's end of the pipe closes early or late: the
          // shell's "git-lfs: not found", or "a.bin: smudge filter lfs failed".
-         {{"a.bin", "lfs"}},
+         {{"a.bin", "a.bin: smudge filter lfs failed"}},
+         "disk:b.txt\n"},
+        {"a required filter program that ends before it answers (git names no path then)",
+         required_lfs("read x; exit 1"),
+         {{"a.bin", false}, {"b.txt", false}},
+         {"b.txt"},
+         {{"a.bin", "a.bin: smudge filter lfs failed"}},
          "disk:b.txt\n"},
         {"a required smudge filter that fails",
          "git config filter.x.smudge false && git config filter.x.required true && "
@@ -132,6 +143,32 @@ TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone)
          {"b.txt"},
          {{"d/y", "unable to create file d/y"}},
          "disk:b.txt\n"},
+        // In the immutable folder u, a delete in place would empty the first of its folders
+        // before failing to remove it.
+        {"an untracked folder that may not be changed",
+         "mkdir -p u/s u/t && echo 3 > u/s/3 && echo 1 > u/t/1 && echo edit >> b.txt && "
+         "chattr +i u",
+         {{"u/", true}, {"b.txt", false}},
+         {"b.txt"},
+         {{"u/", "Operation not permitted"}},
+         "disk:b.txt\n"},
+        {"an untracked file in a folder that may not be changed",
+         "echo n > d/n && chattr +i d",
+         {{"d/n", true}},
+         {},
+         {{"d/n", "Operation not permitted"}},
+         ""},
+        // The row leaves the worktree whole; what could not be deleted stays in the set-aside
+        // folder, where the user can find it.
+        {"an untracked folder holding a file that may not be deleted",
+         "mkdir -p u/s && echo 3 > u/s/3 && echo 1 > u/1 && echo 2 > u/2 && chattr +i u/2 && "
+         "ln -s ../a.bin u/link",
+         {{"u/", true}},
+         {"u/"},
+         {},
+         "disk:u\ndisk:u/1\ndisk:u/2\ndisk:u/link\ndisk:u/s\ndisk:u/s/3\n",
+         false,
+         "u\n"},
     };
     for (const Case& c : cases) {
         TempDir repo;
@@ -167,7 +204,13 @@ TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone)
                 sh("git cat-file --filters 'HEAD:" + path + "' | cmp - '" + path + "'",
                    repo.path());
         }
-        EXPECT_EQ(sh("ls .git/ostrel-discard 2>/dev/null || true", repo.path()), "") << c.name;
+        EXPECT_EQ(sh("cat .git/ostrel-discard/*/names 2>/dev/null | tr '\\0' '\\n' | cut -f2",
+                     repo.path()),
+                  c.left_aside)
+            << c.name;
+        if (c.left_aside.empty()) {
+            EXPECT_EQ(sh("ls .git/ostrel-discard 2>/dev/null || true", repo.path()), "") << c.name;
+        }
     }
 }
 

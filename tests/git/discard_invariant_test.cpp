@@ -2,15 +2,19 @@
 // for byte as it was (so a failed target changed nothing), and a succeeded target is no longer
 // listed. Some seeds make writes fail halfway: a required smudge filter that fails for some
 // paths (git stops in the middle of its run), or a file or folder made immutable (`chattr +i`:
-// nothing in it may be renamed, removed or created). OSTREL_DISCARD_SEEDS sets how many seeds
-// run, OSTREL_DISCARD_SEED runs one.
+// nothing in it may be renamed, removed or created), also an untracked folder or a file in it.
+// OSTREL_DISCARD_SEEDS sets how many seeds run, OSTREL_DISCARD_SEED runs one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "git/commit_detail.h"
 #include "git/discard.h"
@@ -39,7 +43,11 @@ class Recipe {
         }
         if (pick(3) == 0)
             script += "ln -s a l && ";
-        return script + "git add -A && git add -f . && git commit -q --allow-empty -m base";
+        script += "git add -A && git add -f . && git commit -q --allow-empty -m base";
+        // An untracked folder of folders, which a folder row deletes whole.
+        if (pick(2) == 0)
+            script += " && mkdir -p u/s u/t && echo 2 > u/s/2 && echo 1 > u/t/1";
+        return script;
     }
 
     // One change of the working tree or the index; it may not apply, then it does nothing.
@@ -77,10 +85,15 @@ class Recipe {
             }
         }
         if (pick(3) == 0) {
-            const std::string frozen[] = {"a", "d", "d/x", "e", "e/f", "e/f/g", "k.log", "n"};
+            const std::string frozen[] = {"a",     "d",     "d/x", "e", "e/f",
+                                          "e/f/g", "k.log", "n",   "u", "u/t/1"};
             script += std::string(script.empty() ? "" : "\n") + "chattr +i " +
                       frozen[pick(std::size(frozen))] + " 2>/dev/null || true";
         }
+        // A delete that fails halfway through the untracked folder, whatever order it takes the
+        // entries in: in an immutable u, each folder may be emptied but not removed.
+        if (pick(3) == 0)
+            script += std::string(script.empty() ? "" : "\n") + "chattr +i u 2>/dev/null || true";
         return script;
     }
 
@@ -127,6 +140,35 @@ bool allowed(const std::string& key, const std::vector<std::string>& names,
     return false;
 }
 
+// The names of the entries left in set-aside folders (an untracked row's copy that could not be
+// deleted), and "names" when a folder keeps no entry.
+std::vector<std::string> left_aside(const std::filesystem::path& repo) {
+    std::vector<std::string> left;
+    std::error_code error;
+    for (const auto& folder :
+         std::filesystem::directory_iterator(repo / ".git" / "ostrel-discard", error)) {
+        std::map<std::string, std::string> names;  // number -> name
+        std::ifstream in(folder.path() / "names", std::ios::binary);
+        const std::string listed{std::istreambuf_iterator<char>(in), {}};
+        for (std::size_t start = 0, end; (end = listed.find('\0', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = listed.substr(start, end - start);
+            names[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+        }
+        bool any = false;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            if (const auto found = names.find(entry.path().filename().string());
+                found != names.end()) {
+                left.push_back(found->second);
+                any = true;
+            }
+        }
+        if (!any)
+            left.push_back("names");
+    }
+    return left;
+}
+
 std::string check_seed(unsigned seed) {
     TempDir repo;
     Recipe recipe(seed);
@@ -140,10 +182,19 @@ std::string check_seed(unsigned seed) {
         return "listing failed";
     std::vector<DiscardFileTarget> targets;
     std::vector<std::optional<std::string>> sources;
+    bool folder_row = false;
     for (const FileChange& file : listed->files) {
         if (recipe.pick(2) == 0)
             continue;
-        targets.push_back({file.path, file.status == "untracked"});
+        const bool untracked = file.status == "untracked";
+        if (untracked && file.path.starts_with("u/") && recipe.pick(2) == 0) {
+            if (!std::exchange(folder_row, true)) {  // the folder's row instead of its files'
+                targets.push_back({"u/", true});
+                sources.push_back(std::nullopt);
+            }
+            continue;
+        }
+        targets.push_back({file.path, untracked});
         sources.push_back(file.old_path);
     }
     std::string late;  // a change after the listing: the rows the user ticked are stale
@@ -161,7 +212,6 @@ std::string check_seed(unsigned seed) {
     std::filesystem::remove(repo.path() / ".git" / "index.lock");
     sh("chattr -R -i . 2>/dev/null || true", repo.path());
     const auto after = ostrel::testing::take_snapshot(repo.path());
-    const bool left_aside = std::filesystem::exists(repo.path() / ".git" / "ostrel-discard");
 
     // The reply gives paths: a target succeeded when its path is among `succeeded` and not
     // among `failed`; a path given twice with both outcomes counts as succeeded for the names it
@@ -184,7 +234,14 @@ std::string check_seed(unsigned seed) {
         if (targets[i].is_untracked)
             folders.push_back(git_name(targets[i].path));
     }
-    std::string problems = left_aside ? "a set-aside folder is left in .git\n" : "";
+    std::string problems;
+    for (const std::string& name : left_aside(repo.path())) {
+        const bool row = std::any_of(targets.begin(), targets.end(), [&](const auto& target) {
+            return target.is_untracked && git_name(target.path) == name && succeeded(target.path);
+        });
+        if (!row)
+            problems += "left in the set-aside folder, not a deleted untracked row: " + name + "\n";
+    }
     for (const std::string& line : {ostrel::testing::changed_keys(before, after)}) {
         std::size_t start = 0;
         for (std::size_t end; (end = line.find('\n', start)) != std::string::npos;

@@ -249,10 +249,11 @@ TEST(DiscardTest, FileSystemFailuresAreReportedAndOthersGoOn) {
     TempDir repo;
     sh("git init -q . && git commit -q --allow-empty -m base && touch a b c", repo.path());
     // Running as root, a refused delete cannot be staged with permissions: fail one by seam.
-    const FileRemover refuse_b = [](const std::string& root, const std::string& relative) {
+    const EntryMover refuse_b = [](const std::string& root, const std::string& relative,
+                                   const std::string& to) {
         if (relative == "b")
             return Removal{Removal::Outcome::Failed, "Permission denied (os error 13)"};
-        return remove_worktree_file(root, relative);
+        return move_worktree_entry(root, relative, to);
     };
     auto result =
         discard_working_tree_files(repo.str(), {{"a", true}, {"b", true}, {"c", true}}, refuse_b);
@@ -467,7 +468,7 @@ TEST(DiscardTest, ARestoreNeverActsOnALookAlikeOfANameNotUtf8) {
 
 // Success means done, judged by what is on disk: a file that git writes through a smudge filter
 // that clean does not undo is the commit's version although git lists it as changed; an
-// untracked file the remover claims to have deleted but left is not.
+// untracked file the mover claims to have moved but left is not.
 TEST(DiscardTest, SuccessIsJudgedByWhatIsOnDisk) {
     TempDir repo;
     // A smudge filter writes every restored file in capitals, which git then sees as an edit.
@@ -476,8 +477,8 @@ TEST(DiscardTest, SuccessIsJudgedByWhatIsOnDisk) {
        "git config filter.upper.clean cat && echo 'a.txt filter=upper' > .git/info/attributes "
        "&& echo edit >> a.txt && echo edit >> b.txt && echo u > untracked.txt",
        repo.path());
-    // A removal that claims success but leaves the file.
-    const FileRemover keep_all = [](const std::string&, const std::string&) {
+    // A move that claims success but leaves the file.
+    const EntryMover keep_all = [](const std::string&, const std::string&, const std::string&) {
         return Removal{Removal::Outcome::Removed, ""};
     };
     const DiscardResult result = discard_working_tree_files(

@@ -1,0 +1,119 @@
+#include "git/discard_written.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "git/fields.h"
+#include "git/runner.h"
+
+namespace ostrel::git {
+
+// The stage-0 entries of `git ls-files -s --debug -z`: "<mode> <hash> <stage>\t<name>\0" and
+// then five lines of what was recorded of the file ("  ctime: s:ns", "  mtime: s:ns",
+// "  dev: d\tino: i", "  uid: u\tgid: g", "  size: n\tflags: f").
+std::map<std::string, WrittenFiles::Recorded> WrittenFiles::parse(const std::string& listing) {
+    std::map<std::string, Recorded> out;
+    std::size_t at = 0;
+    while (at < listing.size()) {
+        const std::size_t end = listing.find('\0', at);
+        if (end == std::string::npos)
+            break;
+        const std::string head = listing.substr(at, end - at);
+        std::size_t next = end + 1;
+        std::string lines;
+        for (int i = 0; i < 5 && next < listing.size(); ++i) {
+            const std::size_t line_end = listing.find('\n', next);
+            if (line_end == std::string::npos)
+                return out;
+            lines.append(listing, next, line_end + 1 - next);
+            next = line_end + 1;
+        }
+        at = next;
+        const std::size_t tab = head.find('\t');
+        Recorded recorded;
+        unsigned stage = 1, dev = 0, uid = 0, gid = 0, flags = 0;
+        char mode[8] = {};
+        if (tab == std::string::npos ||
+            std::sscanf(head.c_str(), "%7s %*s %u", mode, &stage) != 2 || stage != 0 ||
+            std::sscanf(lines.c_str(),
+                        " ctime: %u:%u mtime: %u:%u dev: %u ino: %u uid: %u gid: %u size: %u "
+                        "flags: %x",
+                        &recorded.ctime_s, &recorded.ctime_ns, &recorded.mtime_s,
+                        &recorded.mtime_ns, &dev, &recorded.ino, &uid, &gid, &recorded.size,
+                        &flags) != 10)
+            continue;
+        recorded.mode = mode;
+        out[head.substr(tab + 1)] = recorded;
+    }
+    return out;
+}
+
+namespace {
+
+std::optional<std::string> read_file(const std::string& full) {
+    std::ifstream in(full, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+Result<WrittenFiles> WrittenFiles::read(const std::string& target_path) {
+    auto staged = run_git_bytes(
+        target_path, {"diff-index", "--cached", "--no-renames", "--name-only", "-z", "HEAD", "--"});
+    if (!staged)
+        return staged.error();
+    auto listing = run_git_bytes(target_path, {"ls-files", "-s", "--debug", "-z"});
+    if (!listing)
+        return listing.error();
+    WrittenFiles written;
+    written.root_ = target_path;
+    for (std::string& path : split_fields(*staged, '\0'))
+        written.staged_.insert(std::move(path));
+    written.recorded_ = parse(*listing);
+    return written;
+}
+
+bool WrittenFiles::holds_commit(const std::string& path) const {
+    const auto recorded = recorded_.find(path);
+    if (staged_.contains(path) || recorded == recorded_.end())
+        return false;
+    return unchanged_since_written(path, recorded->second) ||
+           written_as_committed(path, recorded->second.mode);
+}
+
+bool WrittenFiles::unchanged_since_written(const std::string& path,
+                                           const Recorded& recorded) const {
+    struct stat info {};
+    if (lstat((root_ + "/" + path).c_str(), &info) != 0)
+        return false;
+    const auto low = [](auto value) { return static_cast<std::uint32_t>(value); };
+    const bool link = recorded.mode == "120000";
+    const bool kind = link ? S_ISLNK(info.st_mode)
+                           : S_ISREG(info.st_mode) &&
+                                 ((info.st_mode & S_IXUSR) != 0) == (recorded.mode == "100755");
+    return kind && low(info.st_size) == recorded.size && low(info.st_ino) == recorded.ino &&
+           low(info.st_mtim.tv_sec) == recorded.mtime_s &&
+           low(info.st_mtim.tv_nsec) == recorded.mtime_ns &&
+           low(info.st_ctim.tv_sec) == recorded.ctime_s &&
+           low(info.st_ctim.tv_nsec) == recorded.ctime_ns;
+}
+
+// Git's own eol or filter normalisation can make a file it wrote differ from its record (a
+// smudge that clean does not undo): the content then decides.
+bool WrittenFiles::written_as_committed(const std::string& path, const std::string& mode) const {
+    struct stat info {};
+    if (mode == "120000" || lstat((root_ + "/" + path).c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode) || ((info.st_mode & S_IXUSR) != 0) != (mode == "100755"))
+        return false;
+    const auto written = read_file(root_ + "/" + path);
+    if (!written)
+        return false;
+    const auto committed = run_git_bytes(root_, {"cat-file", "--filters", "HEAD:" + path});
+    return committed && *committed == *written;
+}
+
+}  // namespace ostrel::git
