@@ -30,7 +30,8 @@ class FakeApp : public lib::AppHandle {
     std::optional<std::string> reveal_item(const std::string&) override { return std::nullopt; }
 };
 
-platform::Removal keep_file(const std::string&, const std::string&) {
+// Says every untracked entry was moved aside while touching nothing on disk.
+platform::Removal keep_file(const std::string&, const std::string&, const std::string&) {
     return {platform::Removal::Outcome::Removed, {}};
 }
 
