@@ -49,18 +49,23 @@ export async function screenshot(driver, name) {
   writeFileSync(join(artifacts, name), await driver.takeScreenshot(), "base64");
 }
 
-// Waits for the new page, not the old one that is still there right after asking for a reload.
+// The engine reloads (a script's location.reload() is only scheduled, and the engine may drop
+// it); the answer comes once the new page has loaded. The mark tells the new page from the old.
 export async function reload(driver) {
-  await driver.executeScript("window.__oldPage = true; location.reload()");
+  await driver.executeScript("window.__oldPage = true");
+  await driver.navigate().refresh();
+  let seen = "nothing yet";
   await driver.wait(
-    () =>
-      driver
-        .executeScript(
-          'return !window.__oldPage && document.readyState === "complete" && !!document.querySelector("#root > *")',
-        )
-        .catch(() => false),
+    async () => {
+      seen = await driver
+        .executeScript('return window.__oldPage ? "the old page" : document.readyState !== "complete" ? "a page loading" : !document.querySelector("#root > *") ? "an empty root" : "ok"')
+        .catch((error) => `an error: ${error.message}`);
+      return seen === "ok";
+    },
     30000,
-  );
+  ).catch((error) => {
+    throw new Error(`after the reload, ${seen}: ${error.message}`);
+  });
 }
 
 // The program started for one suite and ended after it; `driver` is set once it runs.

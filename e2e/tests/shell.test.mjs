@@ -96,6 +96,17 @@ describe("the running program, driven through its automation endpoint", () => {
     assert.equal(where, "ostrel://localhost/index.html");
   });
 
+  test("a refresh answers once the new page has loaded", async () => {
+    const before = await app.driver.executeScript("window.__marked = true; return performance.timeOrigin");
+    await app.driver.navigate().refresh();
+    // Read straight after the answer: no waiting, so the old page would still show here.
+    const page = await app.driver.executeScript(
+      "return { marked: !!window.__marked, origin: performance.timeOrigin, ready: document.readyState }");
+    assert.equal(page.marked, false);
+    assert.ok(page.origin > before, "a new page");
+    assert.equal(page.ready, "complete");
+  });
+
   test("plugin commands pass only through the window's capability", async () => {
     // Granted, so it reaches the update client, which finds no update server from here.
     const check = await invoke(app.driver, "plugin:updater|check");

@@ -35,6 +35,7 @@ TEST(WebDriverTest, RoutesAClientNeeds) {
         {"GET", "/session/s1/element/e2/text", RouteKind::ElementText, "s1", "e2"},
         {"POST", "/session/s1/element/e2/value", RouteKind::SendKeys, "s1", "e2"},
         {"GET", "/session/s1/title", RouteKind::Title, "s1", ""},
+        {"POST", "/session/s1/refresh", RouteKind::Refresh, "s1", ""},
         {"GET", "/session/s1/screenshot", RouteKind::Screenshot, "s1", ""},
         {"GET", "/session/s1/window/rect", RouteKind::WindowRect, "s1", ""},
     };

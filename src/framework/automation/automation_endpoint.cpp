@@ -12,6 +12,7 @@
 #include "app_identity.h"
 #include "framework/app.h"
 #include "framework/automation/automation.h"
+#include "framework/automation/page_reload.h"
 #include "framework/automation/request_deadline.h"
 #include "framework/automation/request_handler.h"
 #include "framework/automation/webdriver.h"
@@ -84,6 +85,7 @@ struct MainThreadJob {
     SoupServerMessage* message;
     RouteKind kind;
     webdriver::PageJob page;
+    std::uint64_t page_load_ms;
     Answer answer;
 };
 
@@ -207,7 +209,8 @@ class AutomationEndpoint : public Plugin {
             return send(message, *answer);
 
         auto& work = std::get<webdriver::MainThreadWork>(handled);
-        auto* job = new MainThreadJob{this, message, work.kind, std::move(work.page), {}};
+        auto* job = new MainThreadJob{
+            this, message, work.kind, std::move(work.page), work.page_load_ms, {}};
         g_object_ref(message);
         soup_server_message_pause(message);
         g_main_context_invoke(nullptr, run_on_main, job);
@@ -246,6 +249,15 @@ gboolean AutomationEndpoint::run_on_main(gpointer data) {
         gtk_window_get_size(window->gtk_window(), &width, &height);
         job->answer = success({{"x", x}, {"y", y}, {"width", width}, {"height", height}});
         finish(job);
+    } else if (job->kind == RouteKind::Refresh) {
+        // The engine reloads, as the user's reload would: a script's location.reload() is
+        // only scheduled, and answered before the page even starts to go.
+        reload_page(window->web_view(), std::chrono::milliseconds(job->page_load_ms),
+                    [job](std::optional<ReloadError> error) {
+                        job->answer =
+                            error ? failure(error->name, error->message) : success(nullptr);
+                        finish(job);
+                    });
     } else if (job->kind == RouteKind::Screenshot) {
         webkit_web_view_get_snapshot(window->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
                                      WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, on_snapshot, job);

@@ -35,8 +35,9 @@ std::variant<Answer, MainThreadWork> RequestHandler::handle(std::string_view met
     if (auto answer = answer_here(*route, request))
         return *answer;
 
-    MainThreadWork work{route->kind, {}};
-    if (route->kind != RouteKind::Screenshot && route->kind != RouteKind::WindowRect) {
+    MainThreadWork work{route->kind, {}, timeouts_.page_load};
+    if (route->kind != RouteKind::Screenshot && route->kind != RouteKind::WindowRect &&
+        route->kind != RouteKind::Refresh) {
         auto page = page_job(*route, request, timeouts_);
         if (auto* answer = std::get_if<Answer>(&page))
             return std::move(*answer);

@@ -9,10 +9,12 @@
 
 namespace ostrel::framework::webdriver {
 
-// What only the main thread can do for a request: run a page job, or read the window.
+// What only the main thread can do for a request: run a page job, read the window, or
+// reload the page.
 struct MainThreadWork {
     RouteKind kind;
-    PageJob page;  // for page routes
+    PageJob page;                   // for page routes
+    std::uint64_t page_load_ms{0};  // for a reload: how long the new page may take
 };
 
 // The endpoint's handling of one admitted request (headers already checked), without the

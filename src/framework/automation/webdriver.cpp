@@ -127,6 +127,8 @@ std::optional<Route> match_route(std::string_view method, std::string_view path)
             return route(RouteKind::Title, s);
         if (what == "url" && get)
             return route(RouteKind::Url, s);
+        if (what == "refresh" && post)
+            return route(RouteKind::Refresh, s);
         if (what == "screenshot" && get)
             return route(RouteKind::Screenshot, s);
         if (what == "element" && post)

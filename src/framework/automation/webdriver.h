@@ -25,6 +25,7 @@ enum class RouteKind {
     SetTimeouts,
     Title,
     Url,
+    Refresh,
     WindowRect,
     Screenshot,
     ExecuteSync,
