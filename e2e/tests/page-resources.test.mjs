@@ -61,7 +61,7 @@ describe("page resources across reloads", () => {
     t.diagnostic(`growth over 60 reloads: ${long.toFixed(1)} MB with long notes, ` +
       `${baseline.toFixed(1)} MB with short ones`);
     // Each offer kept holds the notes twice (as text and in the description): some 110 MB.
-    // Without that, what the allocator keeps of the freed notes was -5 to +11 MB under load.
+    // Without that, what the allocator keeps of the freed notes was -10 to +11 MB under load.
     assert.ok(long - baseline < 30, `the program grew by ${long.toFixed(1)} MB (baseline ${baseline.toFixed(1)} MB)`);
   });
 });
