@@ -23,6 +23,15 @@ const rollupKiB = (pid) => {
   const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(text)[1]);
   return { pss: field("Pss"), anon: field("Pss_Anon") };
 };
+// The slope of the least-squares line through `values` (one a cycle) as a share of their mean:
+// unlike the mean growth from the first to the last, one high or low reading at either end (a
+// collection just before or after it) barely moves it.
+const trendPerCycle = (values) => {
+  const n = values.length, meanX = (n - 1) / 2, meanY = values.reduce((a, b) => a + b) / n;
+  const covariance = values.reduce((sum, y, x) => sum + (x - meanX) * (y - meanY), 0);
+  const variance = values.reduce((sum, _, x) => sum + (x - meanX) ** 2, 0);
+  return covariance / variance / meanY;
+};
 const mib = (kib) => (kib / 1024).toFixed(1);
 const percent = (ratio) => `${(ratio * 100).toFixed(2)} %`;
 
@@ -142,8 +151,8 @@ try {
       const later = values.slice(2);
       const perCycle = later.slice(1).map((v, i) => v / later[i] - 1);
       const mean = (later.at(-1) / later[0]) ** (1 / (later.length - 1)) - 1;
-      console.log(`  ${name}: largest ${percent(Math.max(...perCycle))}, mean ${percent(mean)} ` +
-        `(${mib(later[0])} -> ${mib(later.at(-1))} MiB)`);
+      console.log(`  ${name}: largest ${percent(Math.max(...perCycle))}, mean ${percent(mean)}, ` +
+        `trend ${percent(trendPerCycle(later))} (${mib(later[0])} -> ${mib(later.at(-1))} MiB)`);
     }
   }
 } finally {
