@@ -12,7 +12,7 @@ import { webProcessOf } from "./web-process.mjs";
 
 const CYCLES = Number(process.argv[2] ?? 20);
 // Seconds the page is left idle after each cycle before the figures are read.
-const SETTLE_S = Number(process.argv[3] ?? 1);
+const SETTLE_S = Number(process.argv[3] ?? 10);
 const PAGES = 3;
 
 // From a process's smaps_rollup: its PSS and the anonymous part of it. The file-backed rest is
