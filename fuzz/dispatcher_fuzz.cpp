@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "git/discard.h"
+#include "git/discard/discard.h"
 #include "input/json_input.h"
 #include "lib/discard_target_reader.h"
 #include "lib/invoke_handler.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "git/discard.h"
+#include "git/discard/discard.h"
 
 namespace ostrel::lib {
 

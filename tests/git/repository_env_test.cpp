@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "git/branch_ops.h"
-#include "git/discard.h"
+#include "git/discard/discard.h"
 #include "git/repo_config.h"
 #include "git/worktree_create.h"
 #include "git/worktrees.h"

@@ -1,6 +1,6 @@
 #include "git/commit_detail.h"
 #include "git/commit_log.h"
-#include "git/discard.h"
+#include "git/discard/discard.h"
 #include "git/refs.h"
 #include "lib/command_table.h"
 #include "lib/discard_target_reader.h"

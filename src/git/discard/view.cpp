@@ -1,4 +1,4 @@
-#include "git/discard_view.h"
+#include "git/discard/view.h"
 
 #include "git/fields.h"
 #include "git/runner.h"

@@ -1,8 +1,8 @@
-#include "git/discard_plan.h"
+#include "git/discard/plan.h"
 
 #include <filesystem>
 
-#include "git/discard_footprint.h"
+#include "git/discard/footprint.h"
 #include "git/lossy_name.h"
 #include "platform/paths.h"
 

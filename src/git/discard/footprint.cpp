@@ -1,4 +1,4 @@
-#include "git/discard_footprint.h"
+#include "git/discard/footprint.h"
 
 #include <sys/stat.h>
 

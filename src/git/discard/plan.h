@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "git/discard.h"
-#include "git/discard_view.h"
+#include "git/discard/discard.h"
+#include "git/discard/view.h"
 
 namespace ostrel::git {
 

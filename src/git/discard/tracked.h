@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "git/discard_plan.h"
+#include "git/discard/plan.h"
 
 namespace ostrel::git {
 

@@ -1,4 +1,4 @@
-#include "git/discard.h"
+#include "git/discard/discard.h"
 
 #include <gtest/gtest.h>
 

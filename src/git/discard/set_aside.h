@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "git/discard.h"
+#include "git/discard/discard.h"
 
 namespace ostrel::git {
 

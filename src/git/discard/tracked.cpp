@@ -1,10 +1,10 @@
-#include "git/discard_tracked.h"
+#include "git/discard/tracked.h"
 
 #include <algorithm>
 
-#include "git/discard_index.h"
-#include "git/discard_restore.h"
-#include "git/discard_set_aside.h"
+#include "git/discard/index.h"
+#include "git/discard/restore.h"
+#include "git/discard/set_aside.h"
 
 namespace ostrel::git {
 namespace {

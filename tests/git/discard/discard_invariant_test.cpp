@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "git/commit_detail.h"
-#include "git/discard.h"
-#include "git/discard_plan.h"
+#include "git/discard/discard.h"
+#include "git/discard/plan.h"
 #include "git/worktree_snapshot.h"
 #include "support/test_env.h"
 

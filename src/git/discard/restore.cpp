@@ -1,8 +1,8 @@
-#include "git/discard_restore.h"
+#include "git/discard/restore.h"
 
-#include "git/discard_written.h"
+#include "git/discard/filter_failure.h"
+#include "git/discard/written.h"
 #include "git/fields.h"
-#include "git/filter_failure.h"
 #include "git/runner.h"
 
 namespace ostrel::git {

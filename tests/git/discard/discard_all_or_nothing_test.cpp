@@ -6,7 +6,7 @@
 // limit (a write that fails halfway, as on a full disk).
 #include <gtest/gtest.h>
 
-#include "git/discard.h"
+#include "git/discard/discard.h"
 #include "git/worktree_snapshot.h"
 #include "support/test_env.h"
 

@@ -1,7 +1,7 @@
 #include <string_view>
 #include <vector>
 
-#include "git/discard.h"
+#include "git/discard/discard.h"
 #include "git/text.h"
 
 namespace ostrel::git {

@@ -1,4 +1,4 @@
-#include "git/filter_failure.h"
+#include "git/discard/filter_failure.h"
 
 #include <vector>
 

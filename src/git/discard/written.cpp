@@ -1,4 +1,4 @@
-#include "git/discard_written.h"
+#include "git/discard/written.h"
 
 #include <sys/stat.h>
 

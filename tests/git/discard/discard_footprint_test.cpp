@@ -2,7 +2,7 @@
 // reply, and every file, link, folder and index entry before and after.
 #include <gtest/gtest.h>
 
-#include "git/discard.h"
+#include "git/discard/discard.h"
 #include "git/worktree_snapshot.h"
 #include "support/test_env.h"
 

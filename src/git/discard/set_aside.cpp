@@ -1,4 +1,4 @@
-#include "git/discard_set_aside.h"
+#include "git/discard/set_aside.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <vector>
 
-#include "git/discard_footprint.h"
+#include "git/discard/footprint.h"
 #include "platform/remove_beneath.h"
 #include "platform/spawn.h"
 

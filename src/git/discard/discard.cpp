@@ -1,11 +1,11 @@
-#include "git/discard.h"
+#include "git/discard/discard.h"
 
 #include <filesystem>
 #include <set>
 
-#include "git/discard_plan.h"
-#include "git/discard_set_aside.h"
-#include "git/discard_tracked.h"
+#include "git/discard/plan.h"
+#include "git/discard/set_aside.h"
+#include "git/discard/tracked.h"
 #include "git/lossy_name.h"
 #include "git/runner.h"
 

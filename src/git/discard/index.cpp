@@ -1,4 +1,4 @@
-#include "git/discard_index.h"
+#include "git/discard/index.h"
 
 #include "git/fields.h"
 #include "git/runner.h"

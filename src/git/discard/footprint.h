@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "git/discard_view.h"
+#include "git/discard/view.h"
 
 namespace ostrel::git {
 
