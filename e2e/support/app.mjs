@@ -69,9 +69,15 @@ export function launch(world, extraEnv = {}, args = [], executable = program) {
   return child;
 }
 
+// A sanitizer build writes its reports to the program's output: a report fails the test that
+// started the program, even when it came while the program was ending.
+const sanitizerReport = /ERROR: (Address|Leak)Sanitizer|runtime error: |UndefinedBehaviorSanitizer/;
+
 export async function stop(child) {
   if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
   await child.exited;
+  if (sanitizerReport.test(child.output ?? ""))
+    throw new Error(`the program wrote a sanitizer report:\n${child.output}`);
 }
 
 // Generous limits: a machine shared with other builds can take long to start a web view.
