@@ -1,8 +1,12 @@
 #include "git/discard/discard.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
+#include "git/discard/footprint.h"
+#include "git/discard/lock.h"
 #include "git/discard/plan.h"
 #include "git/discard/set_aside.h"
 #include "git/discard/tracked.h"
@@ -31,12 +35,21 @@ void set_untracked_aside(SetAside& aside, DiscardJob& job, const EntryMover& mov
     }
 }
 
-// An untracked row moved without error that is still on disk has failed.
-void check_deleted(const std::string& target_path, DiscardJob& job) {
+// An untracked row the mover claims to have moved but did not is still on disk: it has failed.
+// What stands there after its entry was moved is another program's new file.
+void check_deleted(const std::string& target_path, const SetAside& aside, DiscardJob& job) {
     std::error_code error;
-    if (!job.error && std::filesystem::exists(
-                          std::filesystem::symlink_status(target_path + "/" + job.name, error)))
+    if (!job.error && !aside.holds(job.name) &&
+        std::filesystem::exists(
+            std::filesystem::symlink_status(target_path + "/" + job.name, error)))
         job.error = fmt_git_error(exec_error("Still on disk: " + job.target->path));
+}
+
+// The folders that held deleted rows and hold nothing now go too, deepest first; one that
+// holds anything stays.
+void remove_emptied_folders(const std::string& target_path, const std::set<std::string>& folders) {
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+        rmdir((target_path + "/" + *it).c_str());
 }
 
 // Untracked rows are set aside first: a restore may rely on one being out of its way. The
@@ -50,9 +63,11 @@ void run_jobs(const std::string& target_path, const std::string& git_dir,
     std::set<std::string> not_removed;
     std::vector<DiscardJob*> tracked;
     for (DiscardJob& job : jobs) {
+        if (job.same_as)
+            continue;
         if (!job.error && job.untracked) {
             set_untracked_aside(aside, job, move);
-            check_deleted(target_path, job);
+            check_deleted(target_path, aside, job);
         }
         if (job.error && job.untracked)
             not_removed.insert(job.name);
@@ -60,21 +75,27 @@ void run_jobs(const std::string& target_path, const std::string& git_dir,
             tracked.push_back(&job);
     }
     discard_tracked(target_path, git_dir, tracked, not_removed);
+    std::set<std::string> emptied;
     for (const DiscardJob& job : jobs) {
-        if (!job.error && job.untracked)
-            aside.drop(job.name);
+        if (job.error || !job.untracked || !aside.holds(job.name))
+            continue;
+        aside.drop(job.name);
+        for (const std::string& parent : parents(job.name))
+            emptied.insert(parent);
     }
     aside.finish();
+    remove_emptied_folders(target_path, emptied);
 }
 
 // Restored targets first, then deleted ones, each in the order given.
 void report(const std::vector<DiscardJob>& jobs, DiscardResult& result) {
     for (bool deletes : {false, true}) {
         for (const DiscardJob& job : jobs) {
-            if (job.deletes != deletes)
+            const DiscardJob& outcome = planned(job);
+            if (outcome.deletes != deletes)
                 continue;
-            if (job.error)
-                result.failed.push_back({job.target->path, *job.error});
+            if (outcome.error)
+                result.failed.push_back({job.target->path, *outcome.error});
             else
                 result.succeeded.push_back(job.target->path);
         }
@@ -127,8 +148,20 @@ DiscardResult discard_working_tree_files(const std::string& target_path,
             checked.push_back(&target);
     }
 
-    // Without git's whole view nothing is known to be safe to restore or delete.
+    // Without git's whole view nothing is known to be safe to restore or delete, and that view
+    // is only good while no other discard changes the worktree.
     const Result<std::string> git_dir = git_dir_at_top(target_path);
+    std::optional<DiscardLock> lock;
+    if (git_dir)
+        lock.emplace(*git_dir, kDiscardLockWait);
+    if (lock && lock->state() == DiscardLock::State::Busy) {
+        for (const DiscardFileTarget* target : checked)
+            result.failed.push_back(
+                {target->path, fmt_git_error(exec_error("Not discarded: another discard of this "
+                                                        "worktree is running; try again when it "
+                                                        "has ended"))});
+        return result;
+    }
     Result<StatusView> view = git_dir ? read_status_view(target_path) : git_dir.error();
     Result<std::set<std::string>> index =
         view ? read_index_paths(target_path) : Result<std::set<std::string>>(view.error());

@@ -1,6 +1,8 @@
 #include "git/discard/plan.h"
 
 #include <filesystem>
+#include <map>
+#include <tuple>
 
 #include "git/discard/footprint.h"
 #include "git/lossy_name.h"
@@ -72,7 +74,7 @@ std::optional<std::string> plan_tracked(DiscardJob& job, const StatusView& view,
 NamedRemovals named_removals(const std::vector<DiscardJob>& jobs) {
     NamedRemovals named;
     for (const DiscardJob& job : jobs) {
-        if (job.error)
+        if (job.error || job.same_as)
             continue;
         if (job.untracked) {
             (job.folder ? named.folders : named.files).insert(job.name);
@@ -113,6 +115,10 @@ std::optional<std::string> check_footprint(DiscardJob& job, const Footprint& foo
 
 }  // namespace
 
+const DiscardJob& planned(const DiscardJob& job) {
+    return job.same_as ? *job.same_as : job;
+}
+
 std::string git_name(const std::string& path) {
     std::string name;
     for (const std::string& part : platform::path_components(path))
@@ -125,13 +131,22 @@ std::vector<DiscardJob> plan_discard(const std::string& target_path,
                                      const StatusView& view,
                                      const std::set<std::string>& index_paths) {
     std::vector<DiscardJob> jobs;
+    jobs.reserve(checked.size());  // `same_as` points into it
+    // A tracked row and an untracked one may share a name (a deleted file, and a new one in
+    // its place), and an untracked row names a file, or a folder when it ends in a separator.
+    std::map<std::tuple<std::string, bool, bool>, const DiscardJob*> first_of_row;
     for (const DiscardFileTarget* target : checked) {
-        DiscardJob job;
+        DiscardJob& job = jobs.emplace_back();
         job.target = target;
         job.name = git_name(target->path);
+        const auto row = std::make_tuple(job.name, target->is_untracked,
+                                         target->is_untracked && ends_with_separator(target->path));
+        if (const auto [first, unseen] = first_of_row.emplace(row, &job); !unseen) {
+            job.same_as = first->second;
+            continue;
+        }
         job.error = target->is_untracked ? plan_untracked(job, target_path, view, index_paths)
                                          : plan_tracked(job, view, index_paths);
-        jobs.push_back(std::move(job));
     }
     // A refused target removes nothing, so what relied on its removal is checked again.
     for (bool refused_more = true; refused_more;) {
@@ -139,7 +154,7 @@ std::vector<DiscardJob> plan_discard(const std::string& target_path,
         const NamedRemovals named = named_removals(jobs);
         const Footprint footprint(target_path, view, index_paths, named);
         for (DiscardJob& job : jobs) {
-            if (job.error)
+            if (job.error || job.same_as)
                 continue;
             job.error = check_footprint(job, footprint, view);
             refused_more = refused_more || job.error.has_value();

@@ -3,21 +3,39 @@
 #include "git/discard/filter_failure.h"
 #include "git/discard/written.h"
 #include "git/fields.h"
-#include "git/runner.h"
+#include "git/repository_child.h"
+#include "git/text.h"
 
 namespace ostrel::git {
 namespace {
 
+// A restore run that did not succeed: git's error, and whether git died (it then may not have
+// tried every path). Git's text is in the user's language, so that is told by the exit code.
+struct RunFailure {
+    GitError error;
+    bool died = false;
+};
+
 // One git run restores every path given on its standard input, as literal paths ("*.txt"
 // names only a file called "*.txt").
-Result<std::string> restore(const std::string& target_path, const std::vector<DiscardJob*>& jobs) {
-    std::string paths;
+std::optional<RunFailure> restore(const std::string& target_path,
+                                  const std::vector<DiscardJob*>& jobs) {
+    platform::SpawnOptions options;
+    options.input.emplace();
     for (const DiscardJob* job : jobs)
-        paths.append(restored_path(*job)).push_back('\0');
-    return run_git_bytes(target_path,
-                         {"--literal-pathspecs", "restore", "--staged", "--worktree",
-                          "--pathspec-from-file=-", "--pathspec-file-nul"},
-                         std::move(paths));
+        options.input->append(restored_path(*job)).push_back('\0');
+    const platform::CapturedRun run =
+        run_repository_child("git",
+                             {"-C", target_path, "--literal-pathspecs", "restore", "--staged",
+                              "--worktree", "--pathspec-from-file=-", "--pathspec-file-nul"},
+                             std::move(options));
+    if (run.start_failure)
+        return RunFailure{exec_error("Failed to execute git: " + *run.start_failure), true};
+    if (run.exit_code == 0)
+        return std::nullopt;
+    constexpr int kDied = 128;  // git's exit on a fatal error
+    return RunFailure{exec_error("Command git failed", decode_lossy(run.stderr_bytes)),
+                      !run.exit_code || *run.exit_code == kDied};
 }
 
 const std::string& stderr_of(const GitError& error) {
@@ -26,23 +44,19 @@ const std::string& stderr_of(const GitError& error) {
     return exec ? exec->stderr_text : none;
 }
 
-// Whether git gave up before trying every path: it died, or refused a path up front.
-bool stopped_early(const GitError& error) {
-    for (const std::string& line : split_fields(stderr_of(error), '\n')) {
-        if (line.starts_with("fatal:") || line.starts_with("error: pathspec"))
-            return true;
-    }
-    return false;
+bool bounds_a_path(char c) {
+    return c == ' ' || c == '\'' || c == '"' || c == '\t';
 }
 
-// The lines of the run's error that name `path`.
+// The lines of the run's error that name `path`: the whole path, not the end of a longer one.
 std::string lines_naming(const GitError& error, const std::string& path) {
     std::string lines;
     for (const std::string& line : split_fields(stderr_of(error), '\n')) {
         for (std::size_t at = line.find(path); at != std::string::npos;
              at = line.find(path, at + 1)) {
             const std::size_t end = at + path.size();
-            if (end == line.size() || line[end] == ':' || line[end] == '\'' || line[end] == ' ') {
+            const bool starts = at == 0 || bounds_a_path(line[at - 1]);
+            if (starts && (end == line.size() || line[end] == ':' || bounds_a_path(line[end]))) {
                 lines += line + "\n";
                 break;
             }
@@ -86,48 +100,54 @@ std::vector<DiscardJob*> not_done(const std::string& target_path,
     return left;
 }
 
-// Halves of `jobs`, which made no progress together with `error`: when both halves fail as the
-// whole did, the failure is not one path's (the index is locked, say) but every job's.
+// Halves of `jobs`, which made no progress together with `failure`: when both halves fail as
+// the whole did, the failure is not one path's (the index is locked, say) but every job's.
 void split(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
-           const GitError& error);
+           const RunFailure& failure);
 
-// What a run of `jobs` that failed with `error` came to: the jobs it did not get done fail
-// with git's reason, or, when git stopped early, are run again.
+void fail_with_reason(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
+                      const GitError& error) {
+    for (DiscardJob* job : jobs)
+        job->error = reason(target_path, error, restored_path(*job));
+}
+
+// What a run of `jobs` that failed came to: the jobs it did not get done fail with git's
+// reason. A run that may have stopped early (git died, or did nothing: it refuses paths it does
+// not know before starting) fails the jobs its error names, and the others are run again.
 void settle(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
-            const GitError& error) {
-    const std::vector<DiscardJob*> left = not_done(target_path, jobs, error);
+            const RunFailure& failure) {
+    const std::vector<DiscardJob*> left = not_done(target_path, jobs, failure.error);
     if (left.empty())
         return;
-    if (!stopped_early(error) || left.size() == 1) {
-        for (DiscardJob* job : left)
-            job->error = reason(target_path, error, restored_path(*job));
-    } else if (left.size() < jobs.size()) {
-        if (auto run = restore(target_path, left); !run)
-            settle(target_path, left, run.error());
-    } else {
-        split(target_path, jobs, error);
+    const bool maybe_stopped = failure.died || left.size() == jobs.size();
+    if (!maybe_stopped || left.size() == 1)
+        return fail_with_reason(target_path, left, failure.error);
+    std::vector<DiscardJob*> named, again;
+    for (DiscardJob* job : left)
+        (lines_naming(failure.error, restored_path(*job)).empty() ? again : named).push_back(job);
+    fail_with_reason(target_path, named, failure.error);
+    if (named.empty() && left.size() == jobs.size())
+        return split(target_path, jobs, failure);
+    if (!again.empty()) {
+        if (auto run = restore(target_path, again))
+            settle(target_path, again, *run);
     }
 }
 
 void split(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
-           const GitError& error) {
+           const RunFailure& failure) {
     const auto middle = jobs.begin() + static_cast<std::ptrdiff_t>(jobs.size() / 2);
     const std::vector<DiscardJob*> halves[] = {{jobs.begin(), middle}, {middle, jobs.end()}};
-    std::optional<GitError> half_errors[2];
+    std::optional<RunFailure> half_failures[2];
+    for (int i = 0; i < 2; ++i)
+        half_failures[i] = restore(target_path, halves[i]);
+    const std::string whole = fmt_git_error(failure.error);
+    if (half_failures[0] && half_failures[1] && fmt_git_error(half_failures[0]->error) == whole &&
+        fmt_git_error(half_failures[1]->error) == whole)
+        return fail_with_reason(target_path, jobs, failure.error);
     for (int i = 0; i < 2; ++i) {
-        if (auto run = restore(target_path, halves[i]); !run)
-            half_errors[i] = run.error();
-    }
-    const std::string whole = fmt_git_error(error);
-    if (half_errors[0] && half_errors[1] && fmt_git_error(*half_errors[0]) == whole &&
-        fmt_git_error(*half_errors[1]) == whole) {
-        for (DiscardJob* job : jobs)
-            job->error = reason(target_path, error, restored_path(*job));
-        return;
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (half_errors[i])
-            settle(target_path, halves[i], *half_errors[i]);
+        if (half_failures[i])
+            settle(target_path, halves[i], *half_failures[i]);
     }
 }
 
@@ -140,8 +160,8 @@ const std::string& restored_path(const DiscardJob& job) {
 void restore_jobs(const std::string& target_path, const std::vector<DiscardJob*>& jobs) {
     if (jobs.empty())
         return;
-    if (auto run = restore(target_path, jobs); !run)
-        settle(target_path, jobs, run.error());
+    if (auto run = restore(target_path, jobs))
+        settle(target_path, jobs, *run);
 }
 
 }  // namespace ostrel::git

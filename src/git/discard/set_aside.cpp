@@ -1,6 +1,7 @@
 #include "git/discard/set_aside.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +21,18 @@ std::string system_error() {
     return platform::os_error_text(errno);
 }
 
-// Removes a file, a link or an empty folder; nothing there is fine.
-bool remove_entry(const std::string& full) {
-    if (unlink(full.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR)
+// Moves `from` to `to` unless something stands at `to`: a save there must not be replaced.
+bool move_to_free_place(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    return (errno == EISDIR || errno == EPERM) && rmdir(full.c_str()) == 0;
+    if (errno != EINVAL)
+        return false;
+    struct stat info {};  // a file system that cannot refuse to replace
+    if (lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace
@@ -118,20 +126,44 @@ platform::Removal SetAside::take_out(const std::string& name, const EntryMover& 
     return removal;
 }
 
-std::optional<std::string> SetAside::put_back(const std::string& name) {
+std::optional<std::string> SetAside::put_back(
+    const std::string& name, const std::function<bool(const std::string&)>& written_by_git) {
     if (!cleared_.contains(name))
         return std::nullopt;  // never moved: what stands there is still the user's
     const std::string full = root_ + "/" + name;
-    if (!remove_entry(full))
-        return "cannot remove what git wrote at " + name + ": " + system_error();
+    struct stat info {};
+    if (lstat(full.c_str(), &info) == 0) {
+        // Git writes files and links there; a folder holding anything is another program's.
+        const bool folder = S_ISDIR(info.st_mode);
+        if (!folder && !written_by_git(name))
+            return kept_elsewhere(name);
+        if ((folder ? rmdir(full.c_str()) : unlink(full.c_str())) != 0 && errno != ENOENT) {
+            if (errno == ENOTEMPTY || errno == EEXIST)
+                return kept_elsewhere(name);
+            return "cannot remove what git wrote at " + name + ": " + system_error();
+        }
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        return "cannot read " + name + ": " + system_error();
+    }
     const auto kept = kept_.find(name);
     if (kept == kept_.end())
         return std::nullopt;
-    const std::string from = folder_ + "/" + std::to_string(kept->second);
-    if (rename(from.c_str(), full.c_str()) != 0)
-        return "cannot put " + name + " back from " + from + ": " + system_error();
+    const std::string from = place_of(kept->second);
+    if (!move_to_free_place(from, full))
+        return errno == EEXIST
+                   ? kept_elsewhere(name)
+                   : "cannot put " + name + " back from " + from + ": " + system_error();
     kept_.erase(kept);
     return std::nullopt;
+}
+
+std::string SetAside::kept_elsewhere(const std::string& name) const {
+    const auto kept = kept_.find(name);
+    const std::string what =
+        name + " was written by another program during the discard and is " + "left as it is";
+    if (kept == kept_.end())
+        return what;
+    return what + "; what was there before is kept in " + place_of(kept->second);
 }
 
 void SetAside::drop(const std::string& name) {

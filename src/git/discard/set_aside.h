@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,9 +33,14 @@ class SetAside {
     // Moves the untracked row at `name` out of the worktree through `move`, as move_out does;
     // the outcome is the mover's (Kept: a folder holding a repository stays).
     platform::Removal take_out(const std::string& name, const EntryMover& move);
-    // Removes what now stands at `name` (git's write) and moves the kept entry back; a name
-    // that was never cleared by move_out is left alone.
-    std::optional<std::string> put_back(const std::string& name);
+    // Removes what now stands at `name` when `written_by_git` says git wrote it (or it is an
+    // empty folder) and moves the kept entry back; a name that was never cleared by move_out
+    // is left alone. What another program put there meanwhile stays, and the kept entry with
+    // it, in this folder; the text says where.
+    std::optional<std::string> put_back(
+        const std::string& name, const std::function<bool(const std::string&)>& written_by_git);
+    // Whether the entry of `name` was moved here and is kept.
+    bool holds(const std::string& name) const { return kept_.contains(name); }
     // Deletes the kept entry of `name`: its target is done. What cannot be deleted stays in
     // the folder, listed in `names`, and so does the folder.
     void drop(const std::string& name);
@@ -53,6 +59,8 @@ class SetAside {
     // Lists `name` in `names` under a new `number` for its entry, or gives why it cannot.
     std::optional<std::string> list_name(const std::string& name, unsigned& number);
     std::string place_of(unsigned number) const;
+    // Why the kept entry of `name` stays: another program wrote at its place.
+    std::string kept_elsewhere(const std::string& name) const;
 
     std::string root_;
     std::string folder_;

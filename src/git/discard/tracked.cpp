@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "git/discard/index.h"
+#include "git/discard/kept_objects.h"
 #include "git/discard/restore.h"
 #include "git/discard/set_aside.h"
+#include "git/discard/written.h"
 
 namespace ostrel::git {
 namespace {
@@ -47,19 +49,31 @@ void fail_relying(std::set<std::string>& not_removed, const std::vector<DiscardJ
     }
 }
 
+// The index entries of the jobs' names.
+IndexEntries entries_of(const IndexEntries& index, const std::vector<DiscardJob*>& jobs) {
+    IndexEntries entries;
+    for (const DiscardJob* job : jobs) {
+        for (const std::string& name : names_of(*job)) {
+            if (const auto found = index.find(name); found != index.end())
+                entries.insert(*found);
+        }
+    }
+    return entries;
+}
+
 // Moves the jobs' entries out of the way, deepest names first (a file before the folder that
 // holds it), after a note of their index entries (`git update-index -z --index-info` reads it);
 // a job whose entry cannot be moved fails here, untouched.
 void set_aside(SetAside& aside, const IndexEntries& index, const std::vector<DiscardJob*>& jobs) {
     std::vector<std::pair<std::string, DiscardJob*>> names;
     std::string note;
+    for (const auto& [name, entries] : entries_of(index, jobs)) {
+        for (const std::string& entry : entries)
+            note.append(entry + "\t" + name).push_back('\0');
+    }
     for (DiscardJob* job : jobs) {
         for (std::string& name : names_of(*job)) {
             aside.record_folders(name);
-            if (const auto found = index.find(name); found != index.end()) {
-                for (const std::string& entry : found->second)
-                    note.append(entry + "\t" + name).push_back('\0');
-            }
             names.emplace_back(std::move(name), job);
         }
     }
@@ -79,8 +93,9 @@ void set_aside(SetAside& aside, const IndexEntries& index, const std::vector<Dis
 }
 
 // Puts the failed jobs back: their entries on disk, the folders on their way, their index
-// entries; a step that cannot be undone is added to the job's reason.
-void put_back(const std::string& target_path, SetAside& aside, const IndexEntries& before,
+// entries; a step that cannot be undone is added to the job's reason. Gives whether their index
+// entries are back.
+bool put_back(const std::string& target_path, SetAside& aside, const IndexState& before,
               const std::vector<DiscardJob*>& failed) {
     std::vector<std::pair<std::string, DiscardJob*>> names;
     std::set<std::string> index_names;
@@ -90,16 +105,22 @@ void put_back(const std::string& target_path, SetAside& aside, const IndexEntrie
             names.emplace_back(std::move(name), job);
         }
     }
+    if (names.empty())
+        return true;
     // A folder before what it holds: the reverse of the order they were set aside in.
     std::sort(names.begin(), names.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Only git's own write at a restored path may be removed; a rename's new path and a newly
+    // added file are never written by git here.
+    const auto records = WrittenFiles::read(target_path);
     for (const auto& [name, job] : names) {
-        if (auto stuck = aside.put_back(name))
+        const auto written_by_git = [&, job = job](const std::string& at) {
+            return records && at == restored_path(*job) && !job->deletes && records->wrote(at);
+        };
+        if (auto stuck = aside.put_back(name, written_by_git))
             *job->error += "; " + *stuck;
         aside.restore_folders(name);
     }
-    if (index_names.empty())
-        return;
     const auto now = read_index_entries(target_path);
     const auto written =
         now ? write_back_index(target_path, index_names, before, *now) : Result<Unit>(now.error());
@@ -108,6 +129,7 @@ void put_back(const std::string& target_path, SetAside& aside, const IndexEntrie
             *job->error +=
                 "; its index entries were not put back: " + fmt_git_error(written.error());
     }
+    return static_cast<bool>(written);
 }
 
 }  // namespace
@@ -128,8 +150,14 @@ void discard_tracked(const std::string& target_path, const std::string& git_dir,
         if (!job->error)
             live.push_back(job);
     }
+    KeptObjects kept;
+    if (auto unkept = kept.keep(target_path, entries_of(before->entries, live))) {
+        for (DiscardJob* job : live)
+            job->error = fmt_git_error(*unkept);
+        return;
+    }
     SetAside aside(target_path, set_aside_folder(git_dir));
-    set_aside(aside, *before, live);
+    set_aside(aside, before->entries, live);
     fail_relying(not_removed, live);
 
     std::set<std::string> dropped;
@@ -155,7 +183,7 @@ void discard_tracked(const std::string& target_path, const std::string& git_dir,
         if (job->error)
             failed.push_back(job);
     }
-    put_back(target_path, aside, *before, failed);
+    const bool index_back = put_back(target_path, aside, *before, failed);
     for (const DiscardJob* job : live) {
         if (!job->error) {
             for (const std::string& name : names_of(*job))
@@ -163,6 +191,8 @@ void discard_tracked(const std::string& target_path, const std::string& git_dir,
         }
     }
     aside.finish();
+    if (index_back)
+        kept.release(target_path);
 }
 
 }  // namespace ostrel::git

@@ -85,6 +85,31 @@ bool WrittenFiles::holds_commit(const std::string& path) const {
            written_as_committed(path, recorded->second.mode);
 }
 
+bool WrittenFiles::wrote(const std::string& path) const {
+    const auto recorded = recorded_.find(path);
+    return (recorded != recorded_.end() && unchanged_since_written(path, recorded->second)) ||
+           starts_as_committed(path);
+}
+
+bool WrittenFiles::starts_as_committed(const std::string& path) const {
+    struct stat info {};
+    if (lstat((root_ + "/" + path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const auto committed = run_git_bytes(root_, {"cat-file", "--filters", "HEAD:" + path});
+    if (!committed || static_cast<std::size_t>(info.st_size) > committed->size())
+        return false;
+    std::ifstream in(root_ + "/" + path, std::ios::binary);
+    std::string chunk(64 * 1024, '\0');
+    for (std::size_t at = 0; in;) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto count = static_cast<std::size_t>(in.gcount());
+        if (count > committed->size() - at || committed->compare(at, count, chunk, 0, count) != 0)
+            return false;
+        at += count;
+    }
+    return in.eof();
+}
+
 bool WrittenFiles::unchanged_since_written(const std::string& path,
                                            const Recorded& recorded) const {
     struct stat info {};

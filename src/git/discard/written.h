@@ -22,6 +22,10 @@ class WrittenFiles {
     // (unchanged since, as its recorded size, times and inode say) or, where that record does
     // not tell, has the commit's content as git's filters write it and the commit's mode.
     bool holds_commit(const std::string& path) const;
+    // Whether what stands at `path` is git's own write of it: the file the index recorded when
+    // git wrote it, or a regular file that is all or the start of the commit's version as git
+    // writes it (a write git did not finish).
+    bool wrote(const std::string& path) const;
 
   private:
     // What the index recorded of a file when git wrote it; each field as git keeps it, in
@@ -33,6 +37,7 @@ class WrittenFiles {
     static std::map<std::string, Recorded> parse(const std::string& listing);
     bool unchanged_since_written(const std::string& path, const Recorded& recorded) const;
     bool written_as_committed(const std::string& path, const std::string& mode) const;
+    bool starts_as_committed(const std::string& path) const;
 
     std::string root_;
     std::set<std::string> staged_;  // index entries that differ from the commit's

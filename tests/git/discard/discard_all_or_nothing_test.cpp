@@ -7,20 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "git/discard/discard.h"
+#include "git/discard/discard_outcome.h"
 #include "git/worktree_snapshot.h"
 #include "support/test_env.h"
 
 using namespace ostrel::git;
+using ostrel::testing::reply;
 using ostrel::testing::sh;
 using ostrel::testing::TempDir;
+using ostrel::testing::Unfreeze;
 
 namespace {
-
-// Undoes every `chattr +i` below the repository, so that it can be removed.
-struct Unfreeze {
-    const TempDir& repo;
-    ~Unfreeze() { std::system(("chattr -R -i '" + repo.str() + "' 2>/dev/null").c_str()); }
-};
 
 // A git whose writes stop at 150 KiB with an error, as on a disk that fills up.
 class SmallDiskGit {
@@ -38,15 +35,6 @@ class SmallDiskGit {
     ostrel::testing::ScopedPath path_{(dir_.path() / "bin").string() + ":" +
                                       std::string(std::getenv("PATH"))};
 };
-
-std::string reply(const DiscardResult& result) {
-    std::string out = "succeeded:";
-    for (const std::string& path : result.succeeded)
-        out += " " + path;
-    for (const DiscardFailure& failure : result.failed)
-        out += "\nfailed " + failure.path + ": " + failure.error;
-    return out;
-}
 
 struct Case {
     const char* name;
@@ -190,14 +178,7 @@ TEST(DiscardAllOrNothingTest, AFailedTargetChangedNothingAndASucceededOneIsDone)
         }
         const auto after = ostrel::testing::take_snapshot(repo.path());
 
-        EXPECT_EQ(result.succeeded, c.succeeded) << c.name << "\n" << reply(result);
-        EXPECT_EQ(result.failed.size(), c.failed.size()) << c.name << "\n" << reply(result);
-        for (std::size_t i = 0; i < c.failed.size() && i < result.failed.size(); ++i) {
-            EXPECT_EQ(result.failed[i].path, c.failed[i].first) << c.name;
-            EXPECT_NE(result.failed[i].error.find(c.failed[i].second), std::string::npos)
-                << c.name << "\n"
-                << reply(result);
-        }
+        ostrel::testing::expect_outcome(c.name, result, c.succeeded, c.failed);
         EXPECT_EQ(ostrel::testing::changed_keys(before, after), c.changed) << c.name;
         for (const std::string& path : c.succeeded) {
             if (after.contains("disk:" + path))  // restored: the commit's file as git writes it
