@@ -1,5 +1,6 @@
 #include "git/commit_detail.h"
 
+#include "git/commit_text.h"
 #include "git/fields.h"
 #include "git/name_status.h"
 #include "git/runner.h"
@@ -35,9 +36,11 @@ Result<CommitDetail> get_commit_detail(const std::string& target_path,
     if (commit_hash.starts_with('-'))
         return exec_error("Commit hash cannot start with '-'");
     // -z: names verbatim and NUL-ended, so blanks, quotes and " -> " inside them stay intact.
-    auto output = run_git(target_path,
-                          {"show", "-z", "--format=%H%x00%an%x00%ad%x00%s",
-                           "--date=format:%Y-%m-%d %H:%M:%S", "--name-status", commit_hash, "--"});
+    // --root: a root commit lists its files whatever log.showRoot says; %aN as in the log.
+    auto output = run_git(
+        target_path, commit_text_command("show", {"-z", "--root", "--format=%H%x00%aN%x00%ad%x00%s",
+                                                  "--date=format:%Y-%m-%d %H:%M:%S",
+                                                  "--name-status", commit_hash, "--"}));
     if (!output)
         return output.error();
     return parse_commit_show(*output);

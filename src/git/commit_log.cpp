@@ -1,5 +1,6 @@
 #include "git/commit_log.h"
 
+#include "git/commit_text.h"
 #include "git/fields.h"
 #include "git/runner.h"
 #include "git/text.h"
@@ -13,15 +14,10 @@ nlohmann::ordered_json to_json(const CommitInfo& commit) {
 }
 
 std::vector<std::string> commit_log_args(std::uint32_t max_count, std::uint32_t skip) {
-    return {"log",
-            "--format=%H%x00%P%x00%s%x00%an%x00%ad%x00%D",
-            "-n",
-            std::to_string(max_count),
-            "--skip",
-            std::to_string(skip),
-            "--date=format:%Y-%m-%d %H:%M:%S",
-            "--all",
-            "--topo-order"};
+    // %aN: the author as git log shows it, after the repository's mailmap.
+    return commit_text_command("log", {"--format=%H%x00%P%x00%s%x00%aN%x00%ad%x00%D", "-n",
+                                       std::to_string(max_count), "--skip", std::to_string(skip),
+                                       "--date=format:%Y-%m-%d %H:%M:%S", "--all", "--topo-order"});
 }
 
 std::vector<CommitInfo> parse_commit_log(std::string_view output) {

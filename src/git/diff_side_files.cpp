@@ -38,14 +38,35 @@ class SideWriter {
         return write(prefix, "", "空の一時ファイル作成に失敗しました: ");
     }
 
+    // The file as the commit stores it.
     Result<std::string> git_object(const std::string& revision, const std::string& path,
                                    const std::string& prefix) const {
+        return git_side({"show"}, revision, path, prefix);
+    }
+
+    // The file as a checkout would write it (line ends, clean/smudge filters), which is what
+    // git compares the working tree with.
+    Result<std::string> checked_out(const std::string& revision, const std::string& path,
+                                    const std::string& prefix) const {
+        return git_side({"cat-file", "--filters"}, revision, path, prefix);
+    }
+
+    std::string working_file() const {
+        return (std::filesystem::path(request_.repo_path) / request_.file_path).string();
+    }
+
+  private:
+    Result<std::string> git_side(const std::vector<std::string>& reading,
+                                 const std::string& revision, const std::string& path,
+                                 const std::string& prefix) const {
         if (auto checked = validate_repo_path(request_.repo_path); !checked)
             return checked.error();
         if (!revision.empty() && revision.front() == '-')
             return exec_error("Revision cannot start with '-'");
-        const auto run =
-            run_repository_child("git", {"-C", request_.repo_path, "show", revision + ":" + path});
+        std::vector<std::string> args{"-C", request_.repo_path};
+        args.insert(args.end(), reading.begin(), reading.end());
+        args.push_back(revision + ":" + path);
+        const auto run = run_repository_child("git", args);
         if (run.start_failure) {
             return exec_error("Gitオブジェクトの取得に失敗しました: " + *run.start_failure,
                               *run.start_failure);
@@ -57,11 +78,6 @@ class SideWriter {
         return write(prefix, run.stdout_bytes, "一時ファイルの書き込みに失敗しました: ");
     }
 
-    std::string working_file() const {
-        return (std::filesystem::path(request_.repo_path) / request_.file_path).string();
-    }
-
-  private:
     Result<std::string> write(const std::string& prefix, std::string_view bytes,
                               const std::string& message) const {
         const std::string path = folder_.path + "/" + prefix + "_" + name_;
@@ -86,8 +102,8 @@ Result<DiffSides> working_tree_sides(const DiffRequest& r, const SideFileFolder&
     const std::string& status = r.status;
     auto old_side = status == "added" || status == "untracked" ? sides.empty("empty")
                     : status == "renamed"
-                        ? sides.git_object("HEAD", r.old_path.value_or(r.file_path), "HEAD_old")
-                        : sides.git_object("HEAD", r.file_path, "HEAD");
+                        ? sides.checked_out("HEAD", r.old_path.value_or(r.file_path), "HEAD_old")
+                        : sides.checked_out("HEAD", r.file_path, "HEAD");
     if (!old_side)
         return old_side.error();
     auto new_side = status == "deleted" ? sides.empty("deleted") : Result(sides.working_file());

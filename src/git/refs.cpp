@@ -66,7 +66,8 @@ std::vector<BranchInfo> parse_branch_listing(std::string_view output) {
 }
 
 Result<std::vector<BranchInfo>> list_branches(const std::string& target_path) {
-    auto output = run_git(target_path, {"branch", "-a",
+    // --no-column here and for tags: one name a line whatever column.ui says.
+    auto output = run_git(target_path, {"branch", "-a", "--no-column",
                                         "--format=%(refname)%00%(HEAD)%00%(upstream:short)%00%("
                                         "upstream:track,nobracket)"});
     if (!output)
@@ -75,7 +76,7 @@ Result<std::vector<BranchInfo>> list_branches(const std::string& target_path) {
 }
 
 Result<std::vector<TagInfo>> list_tags(const std::string& target_path) {
-    auto output = run_git(target_path, {"tag"});
+    auto output = run_git(target_path, {"tag", "--no-column"});
     if (!output)
         return output.error();
     std::vector<TagInfo> tags;

@@ -1,10 +1,15 @@
 #include "git/repository_child.h"
 
+#include <string_view>
+
+extern char** environ;
+
 namespace ostrel::git {
 namespace {
 
 // What `git rev-parse --local-env-vars` lists, less the user's configuration variables
-// (GIT_CONFIG_PARAMETERS, GIT_CONFIG_COUNT and its pairs), plus the namespace.
+// (GIT_CONFIG_PARAMETERS, GIT_CONFIG_COUNT and its pairs), plus the namespace and the object
+// folder of a push being received.
 const std::vector<std::string>& repository_locating_variables() {
     static const std::vector<std::string> names{
         "GIT_DIR",
@@ -22,8 +27,37 @@ const std::vector<std::string>& repository_locating_variables() {
         "GIT_NO_REPLACE_OBJECTS",
         "GIT_SHALLOW_FILE",
         "GIT_CONFIG",
+        "GIT_QUARANTINE_PATH",
     };
     return names;
+}
+
+// Paths are given to git as the names they are; a global glob, case or literal reading would
+// make them match other files, or none.
+const std::vector<std::string>& pathspec_variables() {
+    static const std::vector<std::string> names{
+        "GIT_GLOB_PATHSPECS",
+        "GIT_NOGLOB_PATHSPECS",
+        "GIT_ICASE_PATHSPECS",
+        "GIT_LITERAL_PATHSPECS",
+    };
+    return names;
+}
+
+// Every inherited GIT_TRACE* variable: a trace sent to standard output would be read as
+// the reply, and one sent to standard error as git's failure text.
+std::vector<std::string> trace_variables() {
+    std::vector<std::string> names;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (text.starts_with("GIT_TRACE"))
+            names.emplace_back(text.substr(0, text.find('=')));
+    }
+    return names;
+}
+
+void without(platform::SpawnOptions& options, const std::vector<std::string>& names) {
+    options.removed_env.insert(options.removed_env.end(), names.begin(), names.end());
 }
 
 // ":" is git's own name for "keep the text as it is": a merge keeps its prepared message and
@@ -39,8 +73,9 @@ void without_editors(platform::SpawnOptions& options) {
 platform::CapturedRun run_repository_child(const std::string& program,
                                            const std::vector<std::string>& args,
                                            platform::SpawnOptions options) {
-    const auto& locating = repository_locating_variables();
-    options.removed_env.insert(options.removed_env.end(), locating.begin(), locating.end());
+    without(options, repository_locating_variables());
+    without(options, pathspec_variables());
+    without(options, trace_variables());
     without_editors(options);
     return platform::run_captured(program, args, options);
 }

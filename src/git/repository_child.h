@@ -8,10 +8,12 @@
 namespace ostrel::git {
 
 // Runs a program that acts on a repository its caller names by path (git, ghq, the
-// post-create hook), as platform::run_captured does, with two differences in its environment:
+// post-create hook), as platform::run_captured does, with these differences in its environment:
 // git's repository-locating variables are dropped, so an inherited GIT_DIR or GIT_INDEX_FILE
-// cannot turn the run to another repository (the user's configuration variables stay), and
-// every editor git could start is a no-op, since nobody can type into one.
+// cannot turn the run to another repository (the user's configuration variables stay); so are
+// the trace variables, which could write into the output read, and the pathspec variables,
+// which change what a path names; and every editor git could start is a no-op, since nobody
+// can type into one.
 platform::CapturedRun run_repository_child(const std::string& program,
                                            const std::vector<std::string>& args,
                                            platform::SpawnOptions options = {});

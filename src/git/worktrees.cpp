@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "git/commit_text.h"
 #include "git/fields.h"
 #include "git/path_compare.h"
 #include "git/runner.h"
@@ -100,7 +101,7 @@ Result<std::vector<WorktreeInfo>> list_worktrees(const std::string& repo_path) {
         StatusSummary status;
         if (auto out = run_git(entry.path, status_of_every_change({"--porcelain=v2", "--branch"})))
             status = parse_status_summary(*out);
-        auto subject = run_git(entry.path, {"log", "-1", "--pretty=%s"});
+        auto subject = run_git(entry.path, commit_text_command("log", {"-1", "--pretty=%s"}));
         worktrees.push_back({std::move(entry.path), std::move(entry.branch),
                              subject ? *subject : std::string(), status.is_dirty, status.ahead,
                              status.behind});

@@ -233,3 +233,35 @@ TEST_F(DiffTest, FailuresCarryTheirTexts) {
     EXPECT_EQ(std::get<git::ExecError>(no_editor.error()).stderr_text, "program not found");
     EXPECT_TRUE(fs::exists(diff_dir / "empty_u.txt"));
 }
+
+// The working tree is compared with the committed file as a checkout writes it: line ends
+// converted, clean/smudge filters run. The two sides then differ only in the line git's own
+// diff shows.
+TEST_F(DiffTest, TheWorkingTreeIsComparedWithTheCommittedFileAsCheckedOut) {
+    const std::string filtered = (scratch.path() / "filtered").string();
+    fs::create_directories(filtered);
+    ot::write_file(filtered + "/.gitattributes", "secret.txt filter=rot13\n");
+    ot::write_file(filtered + "/text.txt", "one\ntwo\nthree\n");
+    ot::write_file(filtered + "/secret.txt", "Hello\nWorld\nAgain\n");
+    sh("git init -q && git config core.autocrlf true && "
+       "git config filter.rot13.clean 'tr A-Za-z N-ZA-Mn-za-m' && "
+       "git config filter.rot13.smudge 'tr A-Za-z N-ZA-Mn-za-m' && git add -A && "
+       "git commit -q -m first && rm text.txt secret.txt && git checkout -q -- .",
+       filtered);
+    for (const std::string file : {"text.txt", "secret.txt"}) {
+        SCOPED_TRACE(file);
+        const std::string working = filtered + "/" + file;
+        const std::string checked_out = read(working);
+        ASSERT_NE(checked_out.find("\r\n"), std::string::npos);
+        std::string changed = checked_out;
+        changed.replace(0, changed.find('\r'), "first");
+        ot::write_file(working, changed);
+        ASSERT_EQ(sh("git diff --numstat -- " + file, filtered), "1\t1\t" + file + "\n");
+
+        fakes.clear();
+        const auto args = diff_args({filtered, "WORKING_TREE", file, {}, "modified"});
+        ASSERT_EQ(args.size(), 3u);
+        EXPECT_EQ(read(args[1]), checked_out);
+        EXPECT_EQ(args[2], working);
+    }
+}
