@@ -4,6 +4,7 @@
 #include "git/runner.h"
 #include "git/text.h"
 #include "git/unit_result.h"
+#include "git/unmerged_branch.h"
 
 namespace ostrel::git {
 
@@ -30,7 +31,14 @@ Result<Unit> delete_branch(const std::string& target_path, const std::string& br
                            bool force) {
     if (auto valid = validate_branch_name(branch_name); !valid)
         return valid.error();
-    return as_unit(run_git(target_path, {"branch", force ? "-D" : "-d", "--", branch_name}));
+    auto deleted = run_git(target_path, {"branch", force ? "-D" : "-d", "--", branch_name});
+    if (deleted)
+        return Unit{};
+    // git's own words stay for the user to read; the reason is told in ours.
+    const auto* refusal = std::get_if<ExecError>(&deleted.error());
+    if (refusal && !force && holds_unmerged_commits(target_path, branch_name))
+        return exec_error(std::string(kBranchNotFullyMerged), refusal->stderr_text);
+    return deleted.error();
 }
 
 Result<Unit> switch_branch(const std::string& target_path, const std::string& branch_name) {

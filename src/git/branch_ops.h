@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "git/result.h"
 
@@ -15,7 +16,11 @@ bool ref_exists(const std::string& target_path, const std::string& ref);
 Result<Unit> create_branch(const std::string& target_path, const std::string& branch_name,
                            const std::optional<std::string>& start_point);
 
-// `git branch -d|-D -- <name>`.
+// The message of the refusal to delete, without force, a branch that is not fully merged.
+inline constexpr std::string_view kBranchNotFullyMerged = "Branch is not fully merged";
+
+// `git branch -d|-D -- <name>`; git's refusal of an unmerged branch comes back with the
+// message above and git's own text as its standard error.
 Result<Unit> delete_branch(const std::string& target_path, const std::string& branch_name,
                            bool force);
 

@@ -31,18 +31,38 @@ Result<CommitDetail> parse_commit_show(std::string_view output) {
     return detail;
 }
 
+namespace {
+
+// A tree, a blob or a tag of one has no commit to show: say which, else keep git's failure.
+GitError refusal_of_non_commit(const std::string& target_path, const std::string& revision,
+                               GitError failure) {
+    auto type = run_git(target_path, {"cat-file", "-t", revision});
+    if (!type || type->empty() || *type == "commit")
+        return failure;
+    const auto* exec = std::get_if<ExecError>(&failure);
+    return exec_error(revision + " is a " + *type + ", not a commit",
+                      exec ? exec->stderr_text : std::string());
+}
+
+}  // namespace
+
+std::vector<std::string> commit_show_args(const std::string& commit_hash) {
+    // -z: names verbatim and NUL-ended, so blanks, quotes and " -> " inside them stay intact.
+    // A merge lists each parent's path, so a row renamed in it knows where it came from.
+    // ^{commit}: a tag's name shows its commit, not the tag's own text before it.
+    // --root: a root commit lists its files whatever log.showRoot says; %aN as in the log.
+    return commit_text_command("show", {"-z", "--root", "--format=%H%x00%aN%x00%ad%x00%s",
+                                        "--date=format:%Y-%m-%d %H:%M:%S", "--name-status", "--cc",
+                                        "--combined-all-paths", commit_hash + "^{commit}", "--"});
+}
+
 Result<CommitDetail> get_commit_detail(const std::string& target_path,
                                        const std::string& commit_hash) {
     if (commit_hash.starts_with('-'))
         return exec_error("Commit hash cannot start with '-'");
-    // -z: names verbatim and NUL-ended, so blanks, quotes and " -> " inside them stay intact.
-    // --root: a root commit lists its files whatever log.showRoot says; %aN as in the log.
-    auto output = run_git(
-        target_path, commit_text_command("show", {"-z", "--root", "--format=%H%x00%aN%x00%ad%x00%s",
-                                                  "--date=format:%Y-%m-%d %H:%M:%S",
-                                                  "--name-status", commit_hash, "--"}));
+    auto output = run_git(target_path, commit_show_args(commit_hash));
     if (!output)
-        return output.error();
+        return refusal_of_non_commit(target_path, commit_hash, output.error());
     return parse_commit_show(*output);
 }
 

@@ -32,7 +32,11 @@ struct CommitDetail {
 nlohmann::ordered_json to_json(const FileChange& file);
 nlohmann::ordered_json to_json(const CommitDetail& detail);
 
-// The files a commit changes, with its header; a revision starting with '-' is refused.
+// The arguments after `git -C <folder>` that show a revision's commit with its files.
+std::vector<std::string> commit_show_args(const std::string& commit_hash);
+
+// The files a commit changes, with its header; a revision starting with '-' is refused,
+// one naming a tree or a blob too.
 Result<CommitDetail> get_commit_detail(const std::string& target_path,
                                        const std::string& commit_hash);
 

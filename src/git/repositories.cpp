@@ -14,18 +14,20 @@ std::vector<RepositoryInfo> parse_repository_listing(
     std::string_view listing, const std::optional<std::string>& worktrees_folder) {
     std::vector<RepositoryInfo> repos;
     for (const std::string& raw : split_lines(listing)) {
-        std::string line = trim(raw);
-        if (line.empty())
+        // ghq prints absolute paths, so only blanks at the start are not the path's own: a
+        // folder "proj " beside "proj" keeps its blank, and only its shown name loses it.
+        std::string line = trim_start(raw);
+        if (trim(line).empty())
             continue;
         if (worktrees_folder && path_starts_with(line, *worktrees_folder))
             continue;
-        repos.push_back({final_component(line), std::move(line)});
+        repos.push_back({trim(final_component(line)), std::move(line)});
     }
     return repos;
 }
 
 Result<std::vector<RepositoryInfo>> list_repositories() {
-    auto listing = run_program("ghq", {"list", "-p"});
+    auto listing = run_program("ghq", {"list", "-p"}, Trim::None);
     if (!listing)
         return listing.error();
 

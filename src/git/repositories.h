@@ -22,6 +22,7 @@ nlohmann::ordered_json to_json(const RepositoryInfo& repo);
 Result<std::vector<RepositoryInfo>> list_repositories();
 
 // The reading of `ghq list -p`: one folder a line, those below `worktrees_folder` left out.
+// Paths keep blanks at their end; names are shown without them.
 std::vector<RepositoryInfo> parse_repository_listing(
     std::string_view listing, const std::optional<std::string>& worktrees_folder);
 

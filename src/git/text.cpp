@@ -62,7 +62,7 @@ std::string trim_end(std::string_view text) {
     return std::string(text.substr(0, end));
 }
 
-std::string trim(std::string_view text) {
+std::string trim_start(std::string_view text) {
     std::size_t start = text.size();
     bool found = false;
     for_each_code_point(text, [&](char32_t cp, std::size_t at, std::size_t, bool) {
@@ -71,7 +71,11 @@ std::string trim(std::string_view text) {
             found = true;
         }
     });
-    return trim_end(text.substr(start));
+    return std::string(text.substr(start));
+}
+
+std::string trim(std::string_view text) {
+    return trim_end(trim_start(text));
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -23,6 +23,7 @@ bool is_printable(char32_t cp);
 
 // Trimming by the Unicode White_Space set.
 std::string trim(std::string_view text);
+std::string trim_start(std::string_view text);
 std::string trim_end(std::string_view text);
 
 // Lines split at '\n', a '\r' before it belonging to the separator; a final empty line is dropped.

@@ -38,7 +38,8 @@ nlohmann::ordered_json to_json(const WorktreeInfo& worktree) {
             {"head_message", worktree.head_message},
             {"is_dirty", worktree.is_dirty},
             {"ahead", worktree.ahead},
-            {"behind", worktree.behind}};
+            {"behind", worktree.behind},
+            {"status_unreadable", worktree.status_unreadable}};
 }
 
 std::vector<WorktreeEntry> parse_worktree_list(std::string_view porcelain,
@@ -91,20 +92,28 @@ std::vector<std::string> status_of_every_change(std::initializer_list<std::strin
 }
 
 Result<std::vector<WorktreeInfo>> list_worktrees(const std::string& repo_path) {
-    auto listing = run_git(repo_path, {"worktree", "list", "--porcelain", "-z"});
+    // Read as bytes: git runs in each folder as it is spelled on disk, also when that is not
+    // UTF-8; only the listed path is the readable spelling.
+    auto listing = run_git_bytes(repo_path, {"worktree", "list", "--porcelain", "-z"});
     if (!listing)
         return listing.error();
 
     std::vector<WorktreeInfo> worktrees;
     for (auto& entry : parse_worktree_list(*listing, repo_path)) {
-        // A worktree git cannot read (a deleted folder, say) is listed clean and empty.
+        // A worktree git cannot read (a deleted folder, say) says so, and counts nothing.
         StatusSummary status;
-        if (auto out = run_git(entry.path, status_of_every_change({"--porcelain=v2", "--branch"})))
+        auto out = run_git(entry.path, status_of_every_change({"--porcelain=v2", "--branch"}));
+        if (out)
             status = parse_status_summary(*out);
         auto subject = run_git(entry.path, commit_text_command("log", {"-1", "--pretty=%s"}));
-        worktrees.push_back({std::move(entry.path), std::move(entry.branch),
-                             subject ? *subject : std::string(), status.is_dirty, status.ahead,
-                             status.behind});
+        WorktreeInfo info{decode_lossy(entry.path),
+                          decode_lossy(entry.branch),
+                          subject ? *subject : std::string(),
+                          status.is_dirty,
+                          status.ahead,
+                          status.behind};
+        info.status_unreadable = !out;
+        worktrees.push_back(std::move(info));
     }
     return worktrees;
 }

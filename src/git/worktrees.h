@@ -19,6 +19,8 @@ struct WorktreeInfo {
     bool is_dirty = false;
     std::uint32_t ahead = 0;
     std::uint32_t behind = 0;
+    // git could not read the status (a deleted folder, say): `is_dirty` false means unknown.
+    bool status_unreadable = false;
 };
 
 nlohmann::ordered_json to_json(const WorktreeInfo& worktree);

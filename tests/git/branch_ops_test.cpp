@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "repo_fixture.h"
+#include "support/private_locale.h"
 
 using namespace ostrel::git;
+using ostrel::testing::ScopedLocale;
 using ostrel::testing::sh;
 using ostrel::testing::TempDir;
 
@@ -67,6 +69,7 @@ TEST(BranchOpsTest, DeleteBranchForcesOnlyWhenAsked) {
     ASSERT_TRUE(delete_branch(repo, "merged", false));
     auto refused = delete_branch(repo, "unmerged", false);
     ASSERT_FALSE(refused);
+    EXPECT_EQ(exec_of(refused.error()).message, kBranchNotFullyMerged);
     EXPECT_NE(exec_of(refused.error()).stderr_text.find("not fully merged"), std::string::npos);
     ASSERT_TRUE(delete_branch(repo, "unmerged", true));
     EXPECT_EQ(git_out(repo, "branch --list merged unmerged"), "");
@@ -75,6 +78,40 @@ TEST(BranchOpsTest, DeleteBranchForcesOnlyWhenAsked) {
               "Branch name cannot be empty");
     EXPECT_EQ(exec_of(delete_branch("-C", "x", true).error()).message,
               "Path cannot start with '-'");
+}
+
+// git words its refusal in the user's language; the refusal of an unmerged branch is told
+// apart from every other failure whatever that language is, so the user can still force it.
+TEST(BranchOpsTest, UnmergedRefusalIsToldInEveryLanguage) {
+    for (const std::string locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ScopedLocale speaking(locale);
+        TempDir dir;
+        const std::string repo = repo_with_remote(dir);
+        // "pushed-not": merged into HEAD but not into its upstream, which git refuses too.
+        sh("git switch -q -c unmerged && git commit -q --allow-empty -m u && "
+           "git switch -q -c pushed-not main && git commit -q --allow-empty -m p && "
+           "git branch -q -u origin/main && git switch -q main && git merge -q --ff-only "
+           "pushed-not && git worktree add -q -b busy ../busy && "
+           "git -C ../busy commit -q --allow-empty -m b",
+           repo);
+        for (const std::string branch : {"unmerged", "pushed-not"}) {
+            auto refused = delete_branch(repo, branch, false);
+            ASSERT_FALSE(refused) << branch;
+            EXPECT_EQ(exec_of(refused.error()).message, kBranchNotFullyMerged) << branch;
+            // git spoke the locale, and its words are kept for the user to read.
+            const std::string said = exec_of(refused.error()).stderr_text;
+            EXPECT_NE(said.find(branch), std::string::npos) << said;
+            EXPECT_EQ(said.find("not fully merged"), std::string::npos) << said;
+            ASSERT_TRUE(delete_branch(repo, branch, true)) << branch;
+        }
+        // Refusals for other reasons stay git's failure: forcing would not help them.
+        for (const std::string branch : {"busy", "no-such-branch"})
+            EXPECT_EQ(exec_of(delete_branch(repo, branch, false).error()).message,
+                      "Command git failed")
+                << branch;
+        EXPECT_EQ(git_out(repo, "branch --list unmerged pushed-not"), "");
+    }
 }
 
 TEST(BranchOpsTest, ReflogExpressionsNeverReachGitAsBranchNames) {

@@ -1,5 +1,6 @@
 #include "git/commit_detail.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -166,4 +167,78 @@ TEST(CommitDetailTest, ListedNamesAreTheRealFiles) {
               "untracked \"quoted\"\n");
     for (const FileChange& file : working->files)
         EXPECT_TRUE(std::filesystem::exists(repo.path() / file.path)) << file.path;
+}
+
+// A merge's combined list: a status letter for each parent, each parent's path, then the merge's.
+TEST(CommitDetailTest, MergesListOnePathForEachParentAndTheMerge) {
+    const std::vector<std::string> args = commit_show_args("m");
+    EXPECT_NE(std::find(args.begin(), args.end(), "--combined-all-paths"), args.end());
+    EXPECT_EQ(args[args.size() - 2], "m^{commit}");
+    const struct {
+        std::string name;
+        std::string list;
+        std::string files;
+    } cases[] = {
+        {"a rename from the first parent, then a file changed on both sides",
+         "RM\0a.txt\0b.txt\0b.txt\0MM\0c.txt\0c.txt\0c.txt\0"s,
+         "renamed b.txt <- a.txt\nmodified c.txt\n"},
+        {"a rename from the second parent only", "MR\0b.txt\0a.txt\0b.txt\0A\0new\0"s,
+         "modified b.txt\nadded new\n"},
+        {"a copy in an octopus merge", "CMM\0src\0dst\0dst\0dst\0D\0gone\0"s,
+         "copied dst <- src\ndeleted gone\n"},
+        {"a single status with its score still takes two paths", "R075\0from\0to\0MM\0x\0x\0x\0"s,
+         "renamed to <- from\nmodified x\n"},
+        {"an entry cut short ends the list", "MM\0x\0x\0x\0RM\0a\0b\0"s, "modified x\n"},
+    };
+    for (const auto& c : cases) {
+        auto detail = parse_commit_show("h\0a\0d\0s\0\n"s + c.list);
+        ASSERT_TRUE(detail) << c.name;
+        EXPECT_EQ(listed(detail->files), c.files) << c.name;
+    }
+
+    TempDir repo;
+    sh("git init -q . && seq 1 50 > a.txt && seq 1 20 > c.txt && git add . && "
+       "git commit -q -m base && git switch -q -c side && git mv a.txt b.txt && "
+       "sed -i 50s/.*/side/ b.txt && sed -i 20s/.*/side/ c.txt && git commit -q -am side && "
+       "git switch -q main && sed -i 1s/.*/main/ a.txt && sed -i 1s/.*/main/ c.txt && "
+       "git commit -q -am main && git merge -q side -m merge",
+       repo.path());
+    ASSERT_EQ(sh("git show --name-status --format= HEAD", repo.path()), "RM\tb.txt\nMM\tc.txt\n");
+    auto merge = get_commit_detail(repo.str(), "HEAD");
+    ASSERT_TRUE(merge);
+    EXPECT_EQ(listed(merge->files), "renamed b.txt <- a.txt\nmodified c.txt\n");
+}
+
+// A revision is shown as its commit: an annotated tag's, never the tag's own text; a tree or a
+// blob is refused by name.
+TEST(CommitDetailTest, RevisionsArePeeledToTheirCommit) {
+    TempDir repo;
+    sh("git init -q . && echo x > f.txt && git add . && git commit -q -m one && "
+       "git tag -a v1 -m 'the tag message' && git tag -a v-tree -m t HEAD^{tree}",
+       repo.path());
+    const std::string commit = trim(sh("git rev-parse HEAD", repo.path()));
+    const std::vector<std::string> peeled = {"v1", "tags/v1", commit.substr(0, 7), "v1^{}"};
+    for (const std::string& revision : peeled) {
+        auto detail = get_commit_detail(repo.str(), revision);
+        ASSERT_TRUE(detail) << revision;
+        EXPECT_EQ(detail->hash, commit) << revision;
+        EXPECT_EQ(detail->message, "one") << revision;
+        EXPECT_EQ(listed(detail->files), "added f.txt\n") << revision;
+    }
+    const struct {
+        std::string revision;
+        std::string message;
+    } refused[] = {
+        {"HEAD^{tree}", "HEAD^{tree} is a tree, not a commit"},
+        {"HEAD:f.txt", "HEAD:f.txt is a blob, not a commit"},
+        {"v-tree", "v-tree is a tag, not a commit"},
+    };
+    for (const auto& r : refused) {
+        auto detail = get_commit_detail(repo.str(), r.revision);
+        ASSERT_FALSE(detail) << r.revision;
+        EXPECT_EQ(std::get<ExecError>(detail.error()).message, r.message);
+    }
+    auto unknown = get_commit_detail(repo.str(), "nosuchrev");
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(std::get<ExecError>(unknown.error()).message, "Command git failed");
 }

@@ -1,5 +1,7 @@
 #include "git/commit_log.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "support/test_env.h"
@@ -93,7 +95,7 @@ TEST(CommitLogTest, RecordsCarryParentsAuthorDateAndSplitRefs) {
 
 TEST(CommitLogTest, ShortLinesAreDroppedAndRefsTrimmed) {
     const std::string out =
-        "h1\0p1  p2\0subject \0a\0d\0 x ,, tag: y \r\n"
+        "h1\0p1  p2\0subject \0a\0d\0 x , tag: y \r\n"
         "\n"
         "h2\0\0s\0a\0d\n"
         "h3\0\0s\0a\0d\0\0extra\n"s;
@@ -105,4 +107,58 @@ TEST(CommitLogTest, ShortLinesAreDroppedAndRefsTrimmed) {
     EXPECT_EQ(commits[1].hash, "h3");
     EXPECT_TRUE(commits[1].parent_hashes.empty());
     EXPECT_TRUE(commits[1].refs.empty());
+}
+
+// git joins the decorations with ", "; a ref name holds no blank but may hold a comma.
+TEST(CommitLogTest, DecorationsSplitOnlyWhereGitJoinedThem) {
+    const struct {
+        std::string decorations;
+        std::vector<std::string> refs;
+    } cases[] = {
+        {"", {}},
+        {"HEAD -> main", {"HEAD -> main"}},
+        {"HEAD -> fix/issue-12,13, tag: v1,2, origin/a,b",
+         {"HEAD -> fix/issue-12,13", "tag: v1,2", "origin/a,b"}},
+        {"x,, tag: ,y,", {"x,", "tag: ,y,"}},
+        {"tag: v1, tag: v2", {"tag: v1", "tag: v2"}},
+    };
+    for (const auto& c : cases) {
+        const auto commits = parse_commit_log("h\0\0s\0a\0d\0"s + c.decorations + "\n");
+        ASSERT_EQ(commits.size(), 1u) << c.decorations;
+        EXPECT_EQ(commits[0].refs, c.refs) << c.decorations;
+    }
+
+    TempDir repo;
+    sh("git init -q . && git commit -q --allow-empty -m one && git branch fix/issue-12,13 && "
+       "git tag -a v1,2 -m t && git tag v3",
+       repo.path());
+    auto log = get_commit_log(repo.str(), 10, 0);
+    ASSERT_TRUE(log);
+    ASSERT_EQ(log->size(), 1u);
+    EXPECT_EQ(log->front().refs, (std::vector<std::string>{"HEAD -> main", "tag: v3", "tag: v1,2",
+                                                           "fix/issue-12,13"}));
+}
+
+// git reads --skip as a signed int: a larger count must still skip everything, not wrap.
+TEST(CommitLogTest, SkipsPastGitsRangeGiveTheEmptyPage) {
+    const struct {
+        std::uint32_t skip;
+        std::string passed;
+    } cases[] = {
+        {0u, "0"},
+        {2147483647u, "2147483647"},
+        {2147483648u, "2147483647"},
+        {4294967295u, "2147483647"},
+    };
+    TempDir repo;
+    sh("git init -q . && git commit -q --allow-empty -m one", repo.path());
+    for (const auto& c : cases) {
+        const std::vector<std::string> args = commit_log_args(100, c.skip);
+        const auto at = std::find(args.begin(), args.end(), "--skip");
+        ASSERT_NE(at, args.end());
+        EXPECT_EQ(*(at + 1), c.passed) << c.skip;
+        auto page = get_commit_log(repo.str(), 100, c.skip);
+        ASSERT_TRUE(page) << c.skip;
+        EXPECT_EQ(page->size(), c.skip == 0 ? 1u : 0u) << c.skip;
+    }
 }

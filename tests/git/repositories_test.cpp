@@ -40,8 +40,11 @@ TEST(RepositoriesTest, ListingSkipsTheWorktreesFolder) {
              "/home/u/ghq/worktrees-old/app\n"
              "/home/u/ghq/worktrees2\n"
              "  /home/u/ghq/host/u/spaced  \r\n"
+             "/home/u/ghq/host/u/proj \n"
+             "/home/u/ghq/host/u/proj\n"
              "\n"
-             "/home/u/ghq/host/u/slashed/\n",
+             "/home/u/ghq/host/u/slashed/\n"
+             "/home/u/ghq/host/u/last \n",
              "echo /home/u/ghq/");
     ostrel::testing::ScopedPath path((dir.path() / "fake").string() + ":/usr/bin:/bin");
     auto repos = list_repositories();
@@ -51,8 +54,11 @@ TEST(RepositoriesTest, ListingSkipsTheWorktreesFolder) {
                                         "x|/home/u/ghq/Worktrees/app/x",
                                         "app|/home/u/ghq/worktrees-old/app",
                                         "worktrees2|/home/u/ghq/worktrees2",
-                                        "spaced|/home/u/ghq/host/u/spaced",
+                                        "spaced|/home/u/ghq/host/u/spaced  ",
+                                        "proj|/home/u/ghq/host/u/proj ",
+                                        "proj|/home/u/ghq/host/u/proj",
                                         "slashed|/home/u/ghq/host/u/slashed/",
+                                        "last|/home/u/ghq/host/u/last ",
                                     }));
     EXPECT_EQ(to_json(repos->front()).dump(), R"({"name":"app","path":"/home/u/ghq/host/u/app"})");
 }
@@ -78,7 +84,8 @@ TEST(RepositoriesTest, StandInGhqListsRealRepositories) {
     ostrel::testing::sh(
         "git init -q host/u/app && git init -q host/u/lib && "
         "git -C host/u/app commit -q --allow-empty -m init && "
-        "git -C host/u/app worktree add -q ../../../worktrees/app/feature -b feature",
+        "git -C host/u/app worktree add -q ../../../worktrees/app/feature -b feature && "
+        "git init -q 'host/u/lib ' && git -C 'host/u/lib ' commit -q --allow-empty -m blank",
         root.path());
     auto repos = list_repositories();
     unsetenv("GHQ_ROOT");
@@ -86,7 +93,10 @@ TEST(RepositoriesTest, StandInGhqListsRealRepositories) {
     EXPECT_EQ(listed_paths(*repos), (std::vector<std::string>{
                                         "app|" + root.str() + "/host/u/app",
                                         "lib|" + root.str() + "/host/u/lib",
+                                        "lib|" + root.str() + "/host/u/lib ",
                                     }));
+    // Each path leads to its own repository: "lib " has a commit, "lib" has none.
+    EXPECT_EQ(ostrel::testing::sh("git log --format=%s", repos->back().path), "blank\n");
 }
 
 TEST(RepositoriesTest, ListingFailsWithGhqsError) {

@@ -67,6 +67,10 @@ TEST(WorktreesTest, PorcelainListingKeepsLinkedWorktrees) {
                   "branch refs/heads/nl", "", "worktree  /w/sp ace \r\n", "detached", ""}),
          "/r",
          {{"/w/a\nHEAD 0\n\nworktree /w/b", "nl"}, {" /w/sp ace \r\n", ""}}},
+        {"paths and branches that are not UTF-8 keep their bytes",
+         listing({"worktree /r", "", "worktree /w/caf\xe9", "branch refs/heads/b\xff", ""}),
+         "/r",
+         {{"/w/caf\xe9", "b\xff"}}},
         {"bare and other fields are ignored",
          listing({"worktree /r.git", "bare", "", "worktree /w/a", "HEAD 0"}),
          "/r.git",
@@ -123,12 +127,13 @@ TEST(WorktreesTest, ListsRealWorktreesWithTheirState) {
         std::string folder, branch, head_message;
         bool is_dirty;
         std::uint32_t ahead, behind;
+        bool status_unreadable = false;
     };
     // Git lists linked worktrees sorted by path.
     const Row expected[] = {
         {"wt-detached", "", "init", false, 0, 0},
         {"wt-dirty", "dirty", "add f", true, 0, 0},
-        {"wt-gone", "gone", "", false, 0, 0},
+        {"wt-gone", "gone", "", false, 0, 0, true},
         {"wt-slashed", "feature/slashed", "init", false, 0, 0},
         {"wt-tracked", "tracked", "local work", false, 1, 1},
         {"wt-unborn", "new", "", false, 0, 0},
@@ -146,11 +151,13 @@ TEST(WorktreesTest, ListsRealWorktreesWithTheirState) {
         EXPECT_EQ(got.is_dirty, e.is_dirty) << e.folder;
         EXPECT_EQ(got.ahead, e.ahead) << e.folder;
         EXPECT_EQ(got.behind, e.behind) << e.folder;
+        EXPECT_EQ(got.status_unreadable, e.status_unreadable) << e.folder;
     }
     EXPECT_EQ(
         to_json((*worktrees)[4]).dump(),
         R"({"path":")" + dir.str() +
-            R"(/wt-tracked","branch":"tracked","head_message":"local work","is_dirty":false,"ahead":1,"behind":1})");
+            R"(/wt-tracked","branch":"tracked","head_message":"local work","is_dirty":false,"ahead":1,)"
+            R"("behind":1,"status_unreadable":false})");
 
     // Run from a linked worktree: the main tree and that worktree itself are left out.
     auto from_linked = list_worktrees(dir.str() + "/wt-slashed/");
@@ -183,6 +190,24 @@ TEST(WorktreesTest, ListsWorktreesWhosePathsHoldLineBreaksBlanksAndUnicode) {
     for (const WorktreeInfo& w : *worktrees)
         got.emplace(w.path, w.branch, w.is_dirty, w.head_message);
     EXPECT_EQ(got, expected);
+}
+
+// git runs in the folder as it is spelled on disk; the listed path is its readable spelling.
+TEST(WorktreesTest, FoldersWhoseNamesAreNotUtf8AreReadInPlace) {
+    TempDir dir;
+    const std::string repo = ostrel::testing::repo_with_remote(dir);
+    const std::string folder = dir.str() + "/wt-caf\xe9";
+    ASSERT_EQ(git_out(repo, "worktree add -q -b latin1 '" + folder + "' 2>&1"), "");
+    std::ofstream(folder + "/new.txt") << "x";
+    auto worktrees = list_worktrees(repo);
+    ASSERT_TRUE(worktrees);
+    ASSERT_EQ(worktrees->size(), 1u);
+    const WorktreeInfo& got = worktrees->front();
+    EXPECT_EQ(got.path, dir.str() + "/wt-caf\uFFFD");
+    EXPECT_EQ(got.branch, "latin1");
+    EXPECT_EQ(got.head_message, "init");
+    EXPECT_TRUE(got.is_dirty);
+    EXPECT_FALSE(got.status_unreadable);
 }
 
 TEST(WorktreesTest, ListingFailsOnlyWhenGitCannotList) {

@@ -80,9 +80,10 @@ TEST(WorktreeCommandsTest, WorktreeLifeCycleThroughTheDispatcher) {
     EXPECT_EQ(created.value.dump(), R"({"code":0,"stdout":")" + worktree + R"(\n","stderr":""})");
 
     Reply listed = call("list_worktrees", {{"repoPath", repo}});
-    EXPECT_EQ(listed.value.dump(), R"([{"path":")" + worktree +
-                                       R"(","branch":"team/x","head_message":"init",)"
-                                       R"("is_dirty":true,"ahead":0,"behind":0}])");
+    EXPECT_EQ(listed.value.dump(),
+              R"([{"path":")" + worktree +
+                  R"(","branch":"team/x","head_message":"init",)"
+                  R"("is_dirty":true,"ahead":0,"behind":0,"status_unreadable":false}])");
 
     Reply dirty =
         call("remove_worktree", {{"repoPath", repo}, {"worktreePath", worktree}, {"force", false}});

@@ -105,6 +105,7 @@ const worktree = (name: string) => ({
   is_dirty: false,
   ahead: 0,
   behind: 0,
+  status_unreadable: false,
 })
 
 const placesOf = (name: string): [string, ReactElement][] => [

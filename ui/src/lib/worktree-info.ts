@@ -7,4 +7,6 @@ export interface WorktreeInfo {
   is_dirty: boolean
   ahead: number
   behind: number
+  /** git could not read the worktree's status (its folder is gone, say): `is_dirty` tells nothing. */
+  status_unreadable: boolean
 }

@@ -40,14 +40,19 @@ const forceBox = () => screen.getByRole('checkbox', { name: 'Force delete unmerg
 const deleteButton = () => screen.getByRole('button', { name: 'Delete' })
 const WARNING =
   'This branch contains commits that have not been merged. Deleting it may result in lost work.'
-const unmerged = (stderr: string) => () => {
-  throw { code: 'ExecError', details: { message: 'Command git failed', stderr } }
+const refused = (message: string) => (stderr: string) => () => {
+  throw { code: 'ExecError', details: { message, stderr } }
 }
+// The native side's refusal of an unmerged branch; git's text beside it is in the user's language.
+const unmerged = refused('Branch is not fully merged')
+const failed = refused('Command git failed')
 
 describe('DeleteBranchDialog', () => {
   it.each([
     ["error: the branch 'topic' is not fully merged.\nhint: ..."],
     ["エラー: ブランチ 'topic' は完全にマージされていません。"],
+    ["Fehler: Der Branch 'topic' ist nicht vollständig zusammengeführt."],
+    ["erreur : la branche 'topic' n'est pas totalement fusionnée."],
   ])('offers force for an unmerged branch, deletes with it, and opens fresh for the next', async (stderr) => {
     const { invoke, onOpenChange, onDeleted, show } = renderDialog(
       { delete_branch: (args) => ((args as { force: boolean }).force ? null : unmerged(stderr)()) },
@@ -94,7 +99,7 @@ describe('DeleteBranchDialog', () => {
 
   it.each([
     { result: 'an unmerged refusal', settle: unmerged('error: not fully merged'), deleted: 0 },
-    { result: 'another refusal', settle: unmerged('error: branch not found'), deleted: 0 },
+    { result: 'another refusal', settle: failed('error: branch not found'), deleted: 0 },
     { result: 'a success', settle: () => null, deleted: 1 },
   ])('leaves the next opening as it starts when $result arrives after a close', async ({ settle, deleted }) => {
     const reply = deferred<void>()
@@ -117,13 +122,18 @@ describe('DeleteBranchDialog', () => {
   })
 
   it.each([
-    { what: 'another refusal', force: false, stderr: 'error: branch not found' },
-    { what: 'an unmerged refusal under force', force: true, stderr: 'error: not fully merged' },
-  ])('shows the error for $what and stays open', async ({ force, stderr }) => {
-    const { onOpenChange } = renderDialog({ delete_branch: unmerged(stderr) }, branch('topic'))
+    { what: 'another refusal', force: false, reply: failed, shown: 'Command git failed' },
+    // git's English words alone are no reason to offer force: only the native side's refusal is.
+    { what: 'git saying "not fully merged"', force: false, reply: failed, shown: 'Command git failed' },
+    { what: 'an unmerged refusal under force', force: true, reply: unmerged, shown: 'Branch is not fully merged' },
+  ])('shows the error for $what and stays open', async ({ force, reply, shown }) => {
+    const { onOpenChange } = renderDialog(
+      { delete_branch: reply('error: not fully merged') },
+      branch('topic'),
+    )
     if (force) await userEvent.click(forceBox())
     await userEvent.click(deleteButton())
-    expect(await screen.findByText(`ブランチ削除に失敗しました: ${isolated('Command git failed')}`)).toBeInTheDocument()
+    expect(await screen.findByText(`ブランチ削除に失敗しました: ${isolated(shown)}`)).toBeInTheDocument()
     expect(onOpenChange).not.toHaveBeenCalled()
   })
 

@@ -11,6 +11,7 @@ const base: WorktreeInfo = {
   is_dirty: false,
   ahead: 0,
   behind: 0,
+  status_unreadable: false,
 }
 
 function renderCard(worktree: WorktreeInfo, kelpoInstalled = false) {
@@ -87,6 +88,16 @@ describe('WorktreeCard', () => {
     expect(within(card).getByTitle('2 commit(s) to push')).toHaveTextContent('2')
     expect(within(card).getByTitle('1 commit(s) to pull')).toHaveTextContent('1')
     expect(within(card).getByText('No commits yet')).toBeInTheDocument()
+  })
+
+  it('says so when the status could not be read, never "No commits yet"', () => {
+    const card = renderCard({ ...base, head_message: '', status_unreadable: true })
+    const badgeRow = card.querySelector('[data-slot="card-title"]')!.nextElementSibling!
+    expect(Array.from(badgeRow.children, (badge) => badge.textContent)).toEqual(['STATUS UNKNOWN'])
+    const why = 'The state of this worktree could not be read.'
+    expect(within(badgeRow as HTMLElement).getByTitle(why)).toHaveTextContent('STATUS UNKNOWN')
+    expect(within(card).getByText(why)).toBeInTheDocument()
+    expect(within(card).queryByText('No commits yet')).toBeNull()
   })
 
   it('offers the workspace tool only when it is installed', () => {

@@ -49,6 +49,15 @@ export function WorktreeCard({
                 {t('worktree.dirty')}
               </Badge>
             )}
+            {worktree.status_unreadable && (
+              <Badge
+                variant="outline"
+                className="text-[10px]"
+                title={t('worktree.status_unknown_desc')}
+              >
+                {t('worktree.status_unknown')}
+              </Badge>
+            )}
           </div>
         </div>
         <div
@@ -64,7 +73,8 @@ export function WorktreeCard({
           className="text-muted-foreground line-clamp-2 text-sm break-words"
           title={worktree.head_message}
         >
-          {worktree.head_message || t('worktree.no_commits')}
+          {worktree.head_message ||
+            t(worktree.status_unreadable ? 'worktree.status_unknown_desc' : 'worktree.no_commits')}
         </p>
       </CardContent>
       <CardFooter className="bg-muted/10 justify-between border-t p-3">

@@ -17,6 +17,7 @@ const clean: WorktreeInfo = {
   is_dirty: false,
   ahead: 0,
   behind: 0,
+  status_unreadable: false,
 }
 const dirty: WorktreeInfo = {
   ...clean,
