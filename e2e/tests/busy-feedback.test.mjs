@@ -79,7 +79,7 @@ describe(`a fetch from a remote that answers after ${REMOTE_DELAY_S} s`, () => {
       }
       savePicture(`busy-fetch-${theme}.png`, during);
 
-      await waitForText(driver, "Fetch completed", 60000);
+      await waitForText(driver, "Fetch completed for \u2068gamma\u2069", 60000);
       const record = await driver.executeScript("return window.__busyRecord");
       assert.deepEqual(record, { overlay: "Loading...", disabled: [true, true, true], spinning: [true, true, true] });
       // The overlay dims and blurs every text and line of the view and puts its panel on top;

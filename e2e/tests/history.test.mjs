@@ -146,17 +146,17 @@ describe("the history of a repository with merges and tags", () => {
     await waitForChip(driver, { branch: "main", ahead: null, behind: null });
 
     world.pushFromElsewhere("pushed from elsewhere");
-    await remoteAction(driver, "Fetch", "Fetch completed");
+    await remoteAction(driver, "Fetch", "Fetch completed for \u2068gamma\u2069");
     await waitForChip(driver, { branch: "main", ahead: null, behind: "1" });
 
-    await remoteAction(driver, "Pull", "Pull completed");
+    await remoteAction(driver, "Pull", "Pull completed for \u2068gamma\u2069");
     await waitForChip(driver, { branch: "main", ahead: null, behind: null });
     assert.equal(world.git("log", "-1", "--format=%s"), "pushed from elsewhere");
 
     world.commitLocally("local work");
-    await remoteAction(driver, "Fetch", "Fetch completed");
+    await remoteAction(driver, "Fetch", "Fetch completed for \u2068gamma\u2069");
     await waitForChip(driver, { branch: "main", ahead: "1", behind: null });
-    await remoteAction(driver, "Push", "Push completed");
+    await remoteAction(driver, "Push", "Push completed for \u2068gamma\u2069");
     await waitForChip(driver, { branch: "main", ahead: null, behind: null });
     assert.equal(world.git("rev-parse", "origin/main"), world.git("rev-parse", "main"));
   });

@@ -82,10 +82,6 @@ describe("worktree removal keeps other repositories", () => {
       await driver.executeScript(`localStorage.setItem("vite-ui-theme", "${theme}")`);
       await reload(driver);
       await showWorktrees(driver);
-      // The web view's confirmation would hold the page; any question is recorded and declined.
-      await driver.executeScript(
-        "window.__asked = []; window.confirm = (question) => (window.__asked.push(question), false)",
-      );
       const before = readFileSync(kept, "utf8");
       const remove = await (await find(driver, card(title))).findElement(
         By.css('button[title="Remove Worktree"]'),
@@ -105,7 +101,7 @@ describe("worktree removal keeps other repositories", () => {
         10000,
       );
       await screenshot(driver, `worktree-removal-refused-${theme}.png`);
-      assert.deepEqual(await driver.executeScript("return window.__asked"), []);
+      assert.deepEqual(await driver.findElements(By.css('[role="alertdialog"]')), []);
       assert.equal(readFileSync(kept, "utf8"), before);
       check();
       assert.ok(existsSync(join(world.worktree(title), ".git")));

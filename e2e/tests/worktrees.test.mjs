@@ -1,8 +1,8 @@
 // The worktree manager in the real program against real repositories: the cards, the open
 // buttons reaching recording fakes, creation with a post-create hook, the settings in git
-// config, forced removal of a dirty worktree (untracked files counting whatever git status is
-// told to hide), a hook that leaves a process behind, and screenshots in both themes and in
-// Japanese.
+// config, forced removal of a dirty worktree after a question that names it and keeps it on a
+// reflex Enter (untracked files counting whatever git status is told to hide), a hook that
+// leaves a process behind, and screenshots in both themes and in Japanese.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -26,6 +26,7 @@ import {
   makeWorktreeWorld,
   openWorktreeTab,
 } from "../support/worktree-world.mjs";
+import { clickScreen, pageOnScreen, pressKey } from "../support/screen.mjs";
 
 const cardTitles = (driver) =>
   driver.executeScript(
@@ -208,21 +209,16 @@ describe("the worktree manager on real repositories", () => {
   test("removes a dirty worktree only after the user confirms, then by force", async () => {
     const { driver } = app;
     const dirty = world.worktree("dirty");
-    // The web view's own confirmation dialog would hold the page; answer OK and keep the question.
-    await driver.executeScript(
-      "window.__asked = []; window.confirm = (question) => (window.__asked.push(question), true)",
-    );
     await (await cardButton(driver, "dirty", "Remove Worktree")).click();
+    const question = await waitFor(driver, By.css('[role="alertdialog"]'));
+    await (await question.findElement(buttonNamed("Force Remove"))).click();
     await waitForText(driver, "Worktree removed", 20000);
     await driver.wait(async () => (await driver.findElements(card("dirty"))).length === 0, 10000);
-    assert.deepEqual(await driver.executeScript("return window.__asked"), [
-      "Worktree contains uncommitted changes. Force remove?",
-    ]);
     assert.equal(existsSync(dirty), false);
     assert.doesNotMatch(worktreeList(world), new RegExp(`^worktree ${dirty}$`, "m"));
   });
 
-  test("untracked files hidden from git status still make a worktree dirty; removal asks", async () => {
+  test("untracked files hidden from git status still make a worktree dirty", async () => {
     const { driver } = app;
     const path = world.worktree("notes");
     world.git(world.alpha, "worktree", "add", "-q", "-b", "notes", path);
@@ -232,20 +228,61 @@ describe("the worktree manager on real repositories", () => {
     await showWorktrees(driver);
     assert.match(await (await find(driver, card("notes"))).getText(), /DIRTY/);
     await screenshot(driver, "worktrees-hidden-untracked-light.png");
-
-    // The user cancels the question: nothing is removed.
-    await driver.executeScript(
-      "window.__asked = []; window.confirm = (question) => (window.__asked.push(question), false)",
-    );
-    await (await cardButton(driver, "notes", "Remove Worktree")).click();
-    const asked = await driver.wait(async () => {
-      const questions = await driver.executeScript("return window.__asked");
-      return questions.length > 0 && questions;
-    }, 10000);
-    assert.deepEqual(asked, ["Worktree contains uncommitted changes. Force remove?"]);
-    assert.equal(readFileSync(join(path, "notes.txt"), "utf8"), "my notes\n");
-    assert.ok(await find(driver, card("notes")));
   });
+
+  for (const { keys, theme } of [
+    { keys: ["Tab", "Tab", "Return"], theme: "dark" },
+    { keys: ["Return"], theme: "light" },
+  ]) {
+    test(`made dirty after listing: the alert names it, ${keys.join(" ")} on Cancel keeps it (${theme})`, async () => {
+      const { driver } = app;
+      const name = `late-${theme}`;
+      const path = world.worktree(name);
+      world.git(world.alpha, "worktree", "add", "-q", "-b", name, path);
+      await driver.executeScript(`localStorage.setItem("vite-ui-theme", "${theme}")`);
+      await reload(driver);
+      await showWorktrees(driver);
+      assert.doesNotMatch(await (await find(driver, card(name))).getText(), /DIRTY/);
+      writeFileSync(join(path, "draft.txt"), "a draft\n");
+
+      // Pressed with the real pointer, answered with the real keyboard.
+      const origin = await pageOnScreen(driver);
+      const box = await driver.executeScript(
+        "const r = arguments[0].getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 };",
+        await cardButton(driver, name, "Remove Worktree"),
+      );
+      clickScreen(origin.x + box.x, origin.y + box.y);
+      const question = await waitFor(driver, By.css('[role="alertdialog"]'), 20000);
+      const text = await question.getText();
+      for (const expected of [
+        "Worktree contains uncommitted changes. Force remove?",
+        name,
+        path,
+        "uncommitted changes and untracked files will be deleted",
+      ])
+        assert.ok(text.includes(expected), `${JSON.stringify(expected)} in ${JSON.stringify(text)}`);
+      const focused = () => driver.executeScript("return document.activeElement.textContent");
+      assert.equal(await focused(), "Cancel");
+      assert.equal(
+        await (await question.findElement(buttonNamed("Force Remove"))).getAttribute("data-variant"),
+        "destructive",
+      );
+      await screenshot(driver, `worktrees-force-question-${theme}.png`);
+
+      for (const key of keys) pressKey(key);
+      await driver.wait(
+        async () => (await driver.findElements(By.css('[role="alertdialog"]'))).length === 0,
+        10000,
+      );
+      // The refusal lists the worktrees again: the card now says what the question said.
+      await driver.wait(
+        async () => /DIRTY/.test(await (await find(driver, card(name))).getText()),
+        10000,
+      );
+      assert.equal(readFileSync(join(path, "draft.txt"), "utf8"), "a draft\n");
+      assert.match(worktreeList(world), new RegExp(`^worktree ${path}$`, "m"));
+    });
+  }
 
   test("a hook that leaves a process in the background: creation answers at once", async (t) => {
     const { driver } = app;

@@ -64,7 +64,9 @@ describe('language at start', () => {
   it('fills placeholders unchanged, without escaping and without plural forms', async () => {
     stubBrowserLanguages('en')
     const i18n = await startPage()
-    expect(i18n.t('main.fetch_failed', { error: '<a> & "b"' })).toBe('Fetch failed: <a> & "b"')
+    expect(i18n.t('main.fetch_failed', { name: 'a&b', error: '<a> & "b"' })).toBe(
+      'Fetch failed for a&b: <a> & "b"',
+    )
     expect(i18n.t('repo.ahead', { count: 1 })).toBe('1 ahead')
   })
 })

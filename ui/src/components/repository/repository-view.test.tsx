@@ -43,12 +43,12 @@ describe('RepositoryView remote actions', () => {
   const cannotStart = { code: 'ExecError', details: { message: 'Push error', stderr: 'program not found' } }
 
   it.each([
-    ['Fetch', 'git_fetch', 'succeeds', null, 'success', 'Fetch completed'],
-    ['Pull', 'git_pull', 'succeeds', null, 'success', 'Pull completed'],
-    ['Push', 'git_push', 'succeeds', null, 'success', 'Push completed'],
-    ['Fetch', 'git_fetch', 'fails in git', authFailed, 'error', `Fetch failed: ${isolated('fatal: could not read from remote')}`],
-    ['Pull', 'git_pull', 'fails in git', authFailed, 'error', `Pull failed: ${isolated('fatal: could not read from remote')}`],
-    ['Push', 'git_push', 'cannot start git', cannotStart, 'error', `Push failed: ${isolated('Push error')}`],
+    ['Fetch', 'git_fetch', 'succeeds', null, 'success', `Fetch completed for ${isolated('alpha')}`],
+    ['Pull', 'git_pull', 'succeeds', null, 'success', `Pull completed for ${isolated('alpha')}`],
+    ['Push', 'git_push', 'succeeds', null, 'success', `Push completed for ${isolated('alpha')}`],
+    ['Fetch', 'git_fetch', 'fails in git', authFailed, 'error', `Fetch failed for ${isolated('alpha')}: ${isolated('fatal: could not read from remote')}`],
+    ['Pull', 'git_pull', 'fails in git', authFailed, 'error', `Pull failed for ${isolated('alpha')}: ${isolated('fatal: could not read from remote')}`],
+    ['Push', 'git_push', 'cannot start git', cannotStart, 'error', `Push failed for ${isolated('alpha')}: ${isolated('Push error')}`],
   ] as const)('%s (%s) %s: %s toast "%s"', async (button, command, _outcome, failure, kind, text) => {
     const success = vi.spyOn(showToast, 'success').mockImplementation(() => '')
     const error = vi.spyOn(showToast, 'error').mockImplementation(() => '')
@@ -126,16 +126,21 @@ describe('RepositoryView remote actions', () => {
     expect(document.activeElement).toBe(screen.getByRole('button', { name: endsOn }))
   })
 
-  it('reports an outcome that ends after a move to another repository, but reloads nothing there', async () => {
-    const success = vi.spyOn(showToast, 'success').mockImplementation(() => '')
+  it.each([
+    ['succeeds', 'success', `Fetch completed for ${isolated('alpha')}`],
+    ['fails', 'error', `Fetch failed for ${isolated('alpha')}: ${isolated('offline')}`],
+  ] as const)('names the repository of an outcome that %s after a move to another one, and reloads nothing there', async (outcome, kind, text) => {
+    const shown = vi.spyOn(showToast, kind).mockImplementation(() => '')
     const fetch = deferred<string>()
     const bridge = repositoryBridge(() => fetch.promise)
     const { rerender } = render(view(alpha))
     await userEvent.click(await screen.findByRole('button', { name: 'Fetch' }))
     rerender(view(beta))
     await waitFor(() => expect(callsOf(bridge, 'get_commit_log', beta.path)).toBe(1))
-    await act(async () => fetch.resolve(''))
-    expect(success).toHaveBeenCalledWith('Fetch completed')
+    await act(async () =>
+      outcome === 'succeeds' ? fetch.resolve('') : fetch.reject({ code: 'ExecError', details: { message: 'offline', stderr: '' } }),
+    )
+    expect(shown).toHaveBeenCalledWith(text)
     expect(screen.queryByTestId('busy-overlay')).toBeNull()
     expect(callsOf(bridge, 'get_commit_log', beta.path)).toBe(1)
     expect(callsOf(bridge, 'list_branches', beta.path)).toBe(2)

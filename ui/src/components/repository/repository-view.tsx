@@ -11,7 +11,7 @@ import { useRepositoryHeader } from './use-repository-header'
 /** The selected repository: its header and, by mode, the history or the worktree manager. */
 export function RepositoryView({ repository }: { repository: RepositoryInfo }) {
   const [mode, setMode] = useState<RepositoryViewMode>('history')
-  const header = useRepositoryHeader(repository.path)
+  const header = useRepositoryHeader(repository.path, repository.name)
   const overlay = useRef<HTMLDivElement>(null)
   const focusTracking = useInertWhileBusy(header.busy, overlay)
 

@@ -6,6 +6,7 @@ import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { ReplyGuard } from '@/lib/reply-guard'
 import { showToast } from '@/lib/show-toast'
+import { isolatedName } from '@/lib/visible-name'
 
 export type RemoteAction = 'fetch' | 'pull' | 'push'
 export type OpenTarget = 'file_manager' | 'terminal'
@@ -25,12 +26,14 @@ const OPEN_FAILED_KEYS: Record<OpenTarget, string> = {
  * The requests of the repository header: its branch list, fetch/pull/push and the two open
  * buttons. Replies that belong to a repository no longer shown change nothing.
  */
-export function useRepositoryHeader(repositoryPath: string) {
+export function useRepositoryHeader(repositoryPath: string, repositoryName: string) {
   const { t } = useTranslation()
   const [branches, setBranches] = useState<BranchInfo[]>([])
   const [busy, setBusy] = useState(false)
   const [refreshKey, setRefreshKey] = useState(0)
   const shownPath = useRef(repositoryPath)
+  const shownName = useRef(repositoryName)
+  shownName.current = repositoryName
   const repositoryGuard = useRef(new ReplyGuard())
   const branchGuard = useRef(new ReplyGuard())
 
@@ -61,19 +64,21 @@ export function useRepositoryHeader(repositoryPath: string) {
   const runRemoteAction = useCallback(
     async (action: RemoteAction) => {
       const targetPath = shownPath.current
+      // The outcome may be shown over another repository, selected meanwhile: it names its own.
+      const name = isolatedName(shownName.current)
       const sameRepository = repositoryGuard.current.current()
       setBusy(true)
       try {
         await afterPaint()
         await invoke(REMOTE_COMMANDS[action], { targetPath })
-        showToast.success(t(`main.${action}_completed`))
+        showToast.success(t(`main.${action}_completed`, { name }))
         // After a move to another repository the outcome reloads nothing of the one now shown.
         if (sameRepository()) {
           setRefreshKey((key) => key + 1)
           void loadBranches(targetPath)
         }
       } catch (error) {
-        showToast.error(t(`main.${action}_failed`, { error: shownError(error) }))
+        showToast.error(t(`main.${action}_failed`, { name, error: shownError(error) }))
       } finally {
         setBusy(false)
       }

@@ -10,12 +10,13 @@ export type RemovalOutcome =
 
 /**
  * Removes a linked worktree. A worktree the native side calls dirty is removed with force only
- * when `confirmForce` agrees; the error's code decides, not the words of its message.
+ * when `confirmForce` agrees; the error's code decides, not the words of its message. A kept
+ * worktree was refused as dirty, which the list may not show yet.
  */
 export async function removeWorktree(
   repoPath: string,
   worktreePath: string,
-  confirmForce: () => boolean,
+  confirmForce: () => Promise<boolean>,
 ): Promise<RemovalOutcome> {
   let force = false
   for (;;) {
@@ -27,7 +28,7 @@ export async function removeWorktree(
       if (force || errorCode(error) !== 'DirtyWorktree') {
         return { kind: 'failed', error: shownError(error) }
       }
-      if (!confirmForce()) return { kind: 'kept' }
+      if (!(await confirmForce())) return { kind: 'kept' }
       force = true
     }
   }

@@ -1,5 +1,5 @@
 import { act, screen, waitFor, within } from '@testing-library/react'
-import { describe, expect, it, vi } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import i18n from '@/i18n/setup-i18n'
 import type { WorktreeInfo } from '@/lib/worktree-info'
 import { fakeBridge } from '@/test/fake-bridge'
@@ -28,10 +28,18 @@ const dirty: WorktreeInfo = {
 const dirtyError = { code: 'DirtyWorktree', details: { message: 'Worktree is dirty' } }
 
 // A native side that lists `worktrees` and removes them, refusing a dirty one without force.
-function fakeRepository(worktrees: WorktreeInfo[], { kelpo = false } = {}) {
+// The first listing shows the worktrees at `madeDirtyLater` clean.
+function fakeRepository(worktrees: WorktreeInfo[], { kelpo = false, madeDirtyLater = [] as string[] } = {}) {
   let listed = [...worktrees]
+  let firstListing = true
   return fakeBridge({
-    list_worktrees: () => listed,
+    list_worktrees: () => {
+      const shown = firstListing
+        ? listed.map((w) => (madeDirtyLater.includes(w.path) ? { ...w, is_dirty: false } : w))
+        : listed
+      firstListing = false
+      return shown
+    },
     check_kelpo_installed: () => kelpo,
     remove_worktree: (args) => {
       const { worktreePath, force } = args as { worktreePath: string; force: boolean }
@@ -58,44 +66,59 @@ const removeButton = async (branch: string) =>
   within(await card(branch)).getByRole('button', { name: 'Remove Worktree' })
 const removals = (invoke: ReturnType<typeof fakeBridge>) =>
   invoke.mock.calls.filter(([command]) => command === 'remove_worktree').map(([, args]) => args)
+const listings = (invoke: ReturnType<typeof fakeBridge>) =>
+  invoke.mock.calls.filter(([command]) => command === 'list_worktrees').length
 
 describe('WorktreeManager removal', () => {
   it('removes a clean worktree at the first press, without a question, and lists again', async () => {
     const invoke = fakeRepository([clean, dirty])
-    const confirm = vi.fn(() => true)
-    vi.stubGlobal('confirm', confirm)
     renderWithToaster(<WorktreeManager repository={repository} />)
 
     await user.click(await removeButton('clean'))
     expect(await screen.findByText('Worktree removed')).toBeInTheDocument()
     await waitFor(() => expect(screen.queryByText('clean', { selector: 'span' })).toBeNull())
-    expect(confirm).not.toHaveBeenCalled()
+    expect(screen.queryByRole('alertdialog')).toBeNull()
     expect(removals(invoke)).toEqual([
       { repoPath: repository.path, worktreePath: clean.path, force: false },
     ])
-    expect(invoke.mock.calls.filter(([command]) => command === 'list_worktrees')).toHaveLength(2)
+    expect(listings(invoke)).toBe(2)
   })
 
   it.each([
-    { answer: false, forced: false },
-    { answer: true, forced: true },
-  ])('asks before forcing a dirty worktree; OK $answer', async ({ answer, forced }) => {
-    const invoke = fakeRepository([clean, dirty])
-    const confirm = vi.fn(() => answer)
-    vi.stubGlobal('confirm', confirm)
+    { answer: 'Enter on the focused Cancel', keys: '{Enter}', forced: false },
+    { answer: 'Escape', keys: '{Escape}', forced: false },
+    { answer: 'Force Remove', keys: null, forced: true },
+  ])('asks in an alert naming the worktree before forcing it; $answer', async ({ keys, forced }) => {
+    // Listed clean, found dirty when removed: the refusal lists again, so the card says so.
+    const invoke = fakeRepository([clean, dirty], { madeDirtyLater: [dirty.path] })
     renderWithToaster(<WorktreeManager repository={repository} />)
+    expect(await card('dirty')).not.toHaveTextContent('DIRTY')
 
     await user.click(await removeButton('dirty'))
-    await waitFor(() => expect(confirm).toHaveBeenCalledOnce())
-    expect(confirm).toHaveBeenCalledWith('Worktree contains uncommitted changes. Force remove?')
+    const question = await screen.findByRole('alertdialog', { name: 'Remove Worktree' })
+    expect(question).toHaveAccessibleDescription(
+      'Worktree contains uncommitted changes. Force remove?',
+    )
+    expect(within(question).getByText('dirty')).toBeInTheDocument()
+    expect(within(question).getByText(dirty.path)).toBeInTheDocument()
+    expect(question).toHaveTextContent('uncommitted changes and untracked files will be deleted')
+    const cancel = within(question).getByRole('button', { name: 'Cancel' })
+    const force = within(question).getByRole('button', { name: 'Force Remove' })
+    expect(cancel).toHaveFocus()
+    expect(force).toHaveAttribute('data-variant', 'destructive')
+
+    if (keys) await user.keyboard(keys)
+    else await user.click(force)
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull())
     const first = { repoPath: repository.path, worktreePath: dirty.path, force: false }
+    await waitFor(() => expect(listings(invoke)).toBe(2))
     if (forced) {
       expect(await screen.findByText('Worktree removed')).toBeInTheDocument()
       expect(removals(invoke)).toEqual([first, { ...first, force: true }])
       await waitFor(() => expect(screen.queryByText('dirty', { selector: 'span' })).toBeNull())
     } else {
-      await waitFor(() => expect(removals(invoke)).toEqual([first]))
-      expect(await card('dirty')).toBeInTheDocument()
+      expect(removals(invoke)).toEqual([first])
+      expect(await card('dirty')).toHaveTextContent('DIRTY')
       expect(document.querySelector('[data-sonner-toast]')).toBeNull()
     }
   })
@@ -111,15 +134,13 @@ describe('WorktreeManager removal', () => {
         }
       },
     })
-    const confirm = vi.fn(() => true)
-    vi.stubGlobal('confirm', confirm)
     renderWithToaster(<WorktreeManager repository={repository} />)
 
     await user.click(await removeButton('clean'))
     expect(
       await screen.findByText(`Failed to remove worktree: ${isolated('Command git failed')}`),
     ).toBeInTheDocument()
-    expect(confirm).not.toHaveBeenCalled()
+    expect(screen.queryByRole('alertdialog')).toBeNull()
     expect(removals(invoke)).toHaveLength(1)
   })
 

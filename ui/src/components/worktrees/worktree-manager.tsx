@@ -8,6 +8,7 @@ import type { RepositoryInfo } from '@/lib/repository-info'
 import { showToast } from '@/lib/show-toast'
 import type { WorktreeInfo } from '@/lib/worktree-info'
 import { CreateWorktreeDialog } from './create-worktree-dialog'
+import { useForceRemovalQuestion } from './force-removal-dialog'
 import { removeWorktree } from './remove-worktree'
 import { useKelpoInstalled } from './use-kelpo-installed'
 import { useWorktreeList } from './use-worktree-list'
@@ -22,6 +23,7 @@ export function WorktreeManager({ repository }: { repository: RepositoryInfo }) 
   const [kelpoOpeningPath, setKelpoOpeningPath] = useState<string | null>(null)
   const [settingsOpen, setSettingsOpen] = useState(false)
   const [createOpen, setCreateOpen] = useState(false)
+  const forceRemoval = useForceRemovalQuestion()
 
   const open = (command: OpenCommand, path: string) =>
     invoke(command, { path }).catch((error: unknown) =>
@@ -43,18 +45,19 @@ export function WorktreeManager({ repository }: { repository: RepositoryInfo }) 
     }
   }
 
-  const remove = async (path: string) => {
-    const outcome = await removeWorktree(repository.path, path, () =>
-      window.confirm(t('worktree.dirty_confirm')),
+  const remove = async (worktree: WorktreeInfo) => {
+    const outcome = await removeWorktree(repository.path, worktree.path, () =>
+      forceRemoval.ask(worktree),
     )
     if (outcome.kind === 'removed') {
       showToast.success(t('worktree.removed'))
-      await reload()
     } else if (outcome.kind === 'main-working-tree') {
       showToast.error(t('worktree.cannot_remove_main'))
     } else if (outcome.kind === 'failed') {
       showToast.error(t('worktree.remove_failed', { error: outcome.error }))
     }
+    // A worktree kept after a refusal as dirty may have been listed clean: its card is read again.
+    if (outcome.kind === 'removed' || outcome.kind === 'kept') await reload()
   }
 
   return (
@@ -95,12 +98,13 @@ export function WorktreeManager({ repository }: { repository: RepositoryInfo }) 
                 kelpoOpening={kelpoOpeningPath === worktree.path}
                 onOpen={(command) => void open(command, worktree.path)}
                 onOpenInKelpo={() => void openInKelpo(worktree)}
-                onRemove={() => remove(worktree.path)}
+                onRemove={() => remove(worktree)}
               />
             ))}
           </div>
         )}
       </div>
+      {forceRemoval.dialog}
       <WorktreeSettingsDialog
         repository={repository}
         open={settingsOpen}
