@@ -1,11 +1,14 @@
 // The automation endpoint's handling of requests that passed its header checks, and of what
 // the page answers. The input is a series of records separated by NUL bytes, each
 // "<method> <path>\n<body>" run against one handler in turn (session id "s1"), or
-// "PAGE\n<text>" for a page's result. Every answer must be writable as JSON, and page work
-// must carry only text arguments (the main thread hands them to GLib as UTF-8 strings).
+// "PAGE\n<text>" for a page's result, or "HEADERS\n<Host>\n<Content-Length>" for the checks
+// made on a request's headers. Every answer must be writable as JSON, page work must carry
+// only text arguments (the main thread hands them to GLib as UTF-8 strings), a Host let in
+// names the endpoint's own port, and a length read is the digits it was written as.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "framework/automation/request_handler.h"
@@ -26,6 +29,22 @@ void check_work(const MainThreadWork& work) {
     (void)work.page.body.size();
 }
 
+void check_headers(std::string_view record) {
+    const std::size_t line_end = record.find('\n');
+    const std::string_view host = record.substr(0, line_end);
+    const std::string_view length =
+        line_end == std::string_view::npos ? std::string_view() : record.substr(line_end + 1);
+    if (host_names_endpoint(host, 4445) && !host.ends_with(":4445"))
+        std::abort();
+    if (const auto read = read_content_length(length)) {
+        const std::size_t digits = length.find_first_not_of('0');
+        const std::string_view significant =
+            digits == std::string_view::npos ? std::string_view("0") : length.substr(digits);
+        if (std::to_string(*read) != significant)
+            std::abort();
+    }
+}
+
 void run_record(RequestHandler& handler, std::string_view record) {
     const std::size_t line_end = record.find('\n');
     const std::string_view head = record.substr(0, line_end);
@@ -33,6 +52,11 @@ void run_record(RequestHandler& handler, std::string_view record) {
         line_end == std::string_view::npos ? std::string_view() : record.substr(line_end + 1);
     if (head == "PAGE") {
         (void)answer_from_page(body).body.dump();
+        (void)page_lacks_bridge(body);
+        return;
+    }
+    if (head == "HEADERS") {
+        check_headers(body);
         return;
     }
     const std::size_t blank = head.find(' ');

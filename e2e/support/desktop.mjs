@@ -46,9 +46,10 @@ export async function startWindowManager() {
   return wm;
 }
 
-// A panel's StatusNotifierWatcher that reports a host showing the items.
-export function startTrayHost() {
-  return startProcess(fakeTrayHost, [], "ready\n");
+// A panel's StatusNotifierWatcher that reports a host showing the items; `args` as
+// fake-tray-host takes them ("--announce N").
+export function startTrayHost(args = []) {
+  return startProcess(fakeTrayHost, args, "ready\n");
 }
 
 // gdbus call on the session bus; gives its printed reply.

@@ -1,9 +1,9 @@
 // Desktop services that misbehave never end the program or hold its window: a tray menu the
 // bus could not carry is refused where the page gives it (the panel reads the menu kept
-// before), and a file manager that never answers does not hold a reveal.
+// before), and a file manager that never answers, or a stopped bus, does not hold a reveal.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { invoke, makeWorld, repoRoot, startDriven, stop } from "../support/app.mjs";
@@ -34,6 +34,33 @@ function makeMenu(driver, shape) {
     shape,
   );
 }
+
+// The call's round trip from the page and the frames the page drew meanwhile.
+const timed = (driver, key, args) =>
+  driver.executeAsyncScript(
+    `const [key, args, done] = arguments;
+     let frames = 0, drawing = true;
+     const count = () => { if (drawing) { frames++; requestAnimationFrame(count); } };
+     requestAnimationFrame(count);
+     const start = performance.now();
+     window.__OSTREL__.invoke(key, args).then(
+       (value) => ({ settled: "resolved", value }), (error) => ({ settled: "rejected", error }))
+       .then((reply) => {
+         const ms = performance.now() - start;
+         // Then until the page has drawn a few frames more, to see that it goes on drawing; a
+         // busy machine can hold the frames back, so the wait ends at 10 s, not at a set time.
+         const seen = frames, until = performance.now() + 10000;
+         const wait = () => {
+           if (frames - seen >= 5 || performance.now() > until) {
+             drawing = false;
+             done({ reply, ms, frames });
+           } else setTimeout(wait, 50);
+         };
+         wait();
+       });`,
+    key,
+    args,
+  );
 
 describe("a tray menu the bus cannot carry, with a panel reading the layout", () => {
   let host, app, tray;
@@ -113,39 +140,13 @@ describe("a file manager that never answers ShowItems", () => {
     await stopProcess(fileManager);
   });
 
-  // The call's round trip from the page and the frames the page drew meanwhile.
-  const timed = (key, args) =>
-    app.driver.executeAsyncScript(
-      `const [key, args, done] = arguments;
-       let frames = 0, drawing = true;
-       const count = () => { if (drawing) { frames++; requestAnimationFrame(count); } };
-       requestAnimationFrame(count);
-       const start = performance.now();
-       window.__OSTREL__.invoke(key, args).then(
-         (value) => ({ settled: "resolved", value }), (error) => ({ settled: "rejected", error }))
-         .then((reply) => {
-           const ms = performance.now() - start;
-           // Then until the page has drawn a few frames more, to see that it goes on drawing; a
-           // busy machine can hold the frames back, so the wait ends at 10 s, not at a set time.
-           const seen = frames, until = performance.now() + 10000;
-           const wait = () => {
-             if (frames - seen >= 5 || performance.now() > until) {
-               drawing = false;
-               done({ reply, ms, frames });
-             } else setTimeout(wait, 50);
-           };
-           wait();
-         });`,
-      key,
-      args,
-    );
 
   test("the reveal answers at once, the page keeps drawing, the log says what happened", async () => {
-    const baseline = await timed("plugin:app|version", {});
+    const baseline = await timed(app.driver, "plugin:app|version", {});
     const shownBefore = () => fileManager.output.split("ShowItems ").length - 1;
     for (const [key, args] of [["open_in_file_manager", { path: file }], ["plugin:opener|reveal_item_in_dir", { path: file }]]) {
       const asked = shownBefore();
-      const { reply, ms, frames } = await timed(key, args);
+      const { reply, ms, frames } = await timed(app.driver, key, args);
       assert.deepEqual(reply, { settled: "resolved", value: null }, key);
       // The hang it replaces lasted 25 s; a reply takes a small part of a second.
       assert.ok(ms < 10000, `${key} answered after ${ms} ms (baseline ${baseline.ms} ms)`);
@@ -156,6 +157,44 @@ describe("a file manager that never answers ShowItems", () => {
     assert.match(fileManager.output, new RegExp(`ShowItems file://${file}`));
     // Once the file manager's time is up, the log says so and what was done instead.
     await waitFor("the log", () => /the file manager did not show file:\/\/.*item\.txt/.test(app.child.output), 30000);
+    assert.deepEqual(await invoke(app.driver, "plugin:app|version", {}), { settled: "resolved", value: "0.7.1" });
+  });
+});
+
+describe("a session bus that has stopped answering", () => {
+  let world, app, file, busDaemon;
+  before(async () => {
+    world = makeWorld();
+    file = join(world.base, "item.txt");
+    writeFileSync(file, "x\n");
+    app = await startDriven(world);
+    // This run's own bus daemon (dbus-run-session started it for this test file alone).
+    const [, pid] = busCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+      "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.freedesktop.DBus").match(/uint32 (\d+)/);
+    busDaemon = Number(pid);
+    assert.equal(readFileSync(`/proc/${busDaemon}/comm`, "utf8").trim(), "dbus-daemon");
+  });
+  after(async () => {
+    if (busDaemon) process.kill(busDaemon, "SIGCONT");
+    await app?.driver.quit().catch(() => {});
+    if (app) await stop(app.child);
+  });
+
+  test("a reveal answers at once and the page keeps drawing", async () => {
+    const baseline = await timed(app.driver, "plugin:app|version", {});
+    process.kill(busDaemon, "SIGSTOP");
+    let result;
+    try {
+      result = await timed(app.driver, "plugin:opener|reveal_item_in_dir", { path: file });
+    } finally {
+      process.kill(busDaemon, "SIGCONT");
+    }
+    const { reply, ms, frames } = result;
+    assert.deepEqual(reply, { settled: "resolved", value: null });
+    // Two bus queries of 2 s each held it 4 s; a reply takes a small part of a second.
+    assert.ok(ms <= 3 * baseline.ms + 1500, `the reveal answered after ${ms} ms (baseline ${baseline.ms} ms)`);
+    assert.ok(frames >= 5, `only ${frames} frames drawn`);
+    console.log(`reveal with the bus stopped: ${ms.toFixed(1)} ms, baseline ${baseline.ms.toFixed(1)} ms`);
     assert.deepEqual(await invoke(app.driver, "plugin:app|version", {}), { settled: "resolved", value: "0.7.1" });
   });
 });

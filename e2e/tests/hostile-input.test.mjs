@@ -281,6 +281,32 @@ describe("hostile input through the running program", () => {
     await stillAnswers("the refused bodies");
   });
 
+  test("requests naming another host or an unreadable length are refused at once", async () => {
+    const status = `GET /status HTTP/1.1\r\n`;
+    const post = `POST /session/${session}/execute/sync HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n`;
+    // [what, request, status, message pattern]; only headers go out, so a length read as a
+    // number would wait for a body that never comes
+    const cases = [
+      ["a Host with a user part", `${status}Host: localhost:80@evil.example\r\n\r\n`, 403, /only local/],
+      ["a Host on another port", `${status}Host: localhost:${port + 1}\r\n\r\n`, 403, /only local/],
+      ["a Host without the port", `${status}Host: 127.0.0.1\r\n\r\n`, 403, /only local/],
+      ["an absolute target naming another host", `GET http://evil.example/status HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`, 403, /only local/],
+      ["a negative length", `${post}Content-Length: -1\r\n\r\n`, 400, /Content-Length is not a number of bytes: \\"-1\\"/],
+      ["a length past 64 bits", `${post}Content-Length: 99999999999999999999\r\n\r\n`, 400, /not a number of bytes/],
+      ["a length with a sign", `${post}Content-Length: +5\r\n\r\n`, 400, /not a number of bytes/],
+    ];
+    for (const [what, bytes, code, message] of cases) {
+      const started = Date.now();
+      const reply = await raw(port, bytes);
+      assert.match(reply, new RegExp(`^HTTP/1\\.1 ${code} `), `${what}: ${reply}`);
+      assert.match(reply, message, what);
+      assert.ok(Date.now() - started < 3000, `${what}: answered after ${Date.now() - started} ms`);
+    }
+    const own = await raw(port, `GET http://127.0.0.1:${port}/status HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+    assert.match(own, /^HTTP\/1\.1 200 /, own);
+    await stillAnswers("the refused requests");
+  });
+
   test("a client that sends slowly or nothing is closed and holds up no one", async () => {
     // What came back before the server closed the connection.
     const untilClosed = (socket) =>

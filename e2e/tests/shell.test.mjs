@@ -5,7 +5,7 @@ import { spawnSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { By, WebElement } from "selenium-webdriver";
+import { Builder, By, WebElement } from "selenium-webdriver";
 import {
   artifacts, connect, freePort, invoke, launch, program, listeningSockets, makeWorld, programsOf, sleep, startDriven, stop, waitForEndpoint,
 } from "../support/app.mjs";
@@ -160,6 +160,24 @@ describe("the running program, driven through its automation endpoint", () => {
       request(url, { headers: { Host: "example.com" } }, (reply) => done(reply.statusCode)).on("error", fail).end());
     assert.equal(foreignHost, 403);
   });
+});
+
+test("a session's first script, right after start, waits for the page", async () => {
+  const world = makeWorld();
+  const port = await freePort();
+  const child = launch(world, { OSTREL_AUTOMATION_PORT: String(port) });
+  try {
+    await waitForEndpoint(port, child);
+    const driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({ browserName: "ostrel" })
+      .build();
+    assert.equal(await driver.executeScript("return document.title"), "ostrel");
+    assert.equal(await driver.getTitle(), "ostrel");
+    await driver.quit();
+  } finally {
+    await stop(child);
+  }
 });
 
 test("without the automation variable nothing listens", async () => {

@@ -1,11 +1,11 @@
 // The program in the notification area: its tray item on the session bus, the window's
 // close, tray and menu handling, a second start, the leftover diff folder, relaunch.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { Builder } from "selenium-webdriver";
-import { invoke, launch, makeWorld, programsOf, startDriven, stop } from "../support/app.mjs";
+import { invoke, launch, makeWorld, programsOf, sleep, startDriven, stop } from "../support/app.mjs";
 import {
   activateTrayIcon,
   chooseTrayMenuItem,
@@ -110,6 +110,66 @@ describe("in the notification area, with a panel and a window manager", () => {
     assert.deepEqual(await app.child.exited, { code: 0, signal: null });
     assert.equal(hasBusOwner(item), false);
     app = null;
+  });
+});
+
+describe("a panel that announces its host without end", () => {
+  const announcements = 100_000;
+  let host, app;
+  before(async () => {
+    await noOtherInstance();
+    host = await startTrayHost(["--announce", String(announcements)]);
+    app = await startDriven(newWorld());
+    const item = trayItemName(app.child.pid);
+    await waitFor("the tray item's registration", () => host.output.includes(`registered ${item} `));
+  });
+  after(async () => {
+    await app?.driver.quit().catch(() => {});
+    if (app) await stop(app.child);
+    await stopProcess(host);
+  });
+
+  const residentMiB = () => Number(readFileSync(`/proc/${app.child.pid}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1]) / 1024;
+  // How often the program has asked the panel whether a host is there.
+  const queries = async () => {
+    const seen = host.output.length;
+    host.kill("SIGUSR2");
+    const line = await waitFor("the panel's count", () => host.output.slice(seen).match(/queries (\d+)\n/));
+    return Number(line[1]);
+  };
+  // 20 page calls one after the other, in ms.
+  const pageCalls = async () => {
+    const start = performance.now();
+    for (let i = 0; i < 20; i++)
+      assert.deepEqual(await invoke(app.driver, "get_app_version"), { settled: "resolved", value: "0.7.1" });
+    return performance.now() - start;
+  };
+
+  test("page calls stay answered, the panel is asked a few times, memory comes back", async () => {
+    await pageCalls(); // warm
+    const baseline = await pageCalls();
+    const memoryBefore = residentMiB();
+    const asked = await queries();
+    host.kill("SIGUSR1");
+    await waitFor("the announcements", () => host.output.includes(`announced ${announcements}`), 60000);
+    const during = await pageCalls();
+    // The announcements are all handled once the count stands still.
+    let count = await queries(), previous;
+    do {
+      previous = count;
+      await sleep(500);
+      count = await queries();
+    } while (count !== previous);
+    const afterwards = await pageCalls();
+    const memoryAfter = residentMiB();
+    console.log(`20 page calls: ${baseline.toFixed(0)} ms before, ${during.toFixed(0)} ms during, ` +
+      `${afterwards.toFixed(0)} ms after ${announcements} announcements; ${count - asked} questions; ` +
+      `${memoryBefore.toFixed(1)} -> ${memoryAfter.toFixed(1)} MiB`);
+    // One question in flight at a time: a handful for all the announcements, not one each.
+    assert.ok(count - asked >= 1 && count - asked <= 100, `${count - asked} questions`);
+    assert.ok(during <= 10 * baseline + 2000, `during the flood ${during} ms, baseline ${baseline} ms`);
+    assert.ok(afterwards <= 3 * baseline + 1000, `after the flood ${afterwards} ms, baseline ${baseline} ms`);
+    assert.ok(memoryAfter - memoryBefore < 20, `memory ${memoryBefore} -> ${memoryAfter} MiB`);
   });
 });
 

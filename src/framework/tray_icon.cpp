@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include "framework/dbusmenu_bounds.h"
 #include "framework/tray_menu.h"
 #include "platform/session_bus.h"
 
@@ -97,6 +98,7 @@ class StatusNotifierItem final : public TrayIcon {
         if (settings_.image && !settings_.image->well_formed()) {
             settings_.image.reset();
         }
+        bound_dbusmenu_calls(bus_);
         static const GDBusInterfaceVTable vtable = {&on_method_call, &on_get_property, nullptr, {}};
         object_id_ = g_dbus_connection_register_object(bus_, item_path_.c_str(), item_interface(),
                                                        &vtable, this, nullptr, nullptr);
@@ -116,6 +118,8 @@ class StatusNotifierItem final : public TrayIcon {
         g_signal_handler_disconnect(bus_, closed_id_);
         g_cancellable_cancel(cancellable_);
         g_object_unref(cancellable_);
+        g_cancellable_cancel(registration_);
+        g_object_unref(registration_);
         g_bus_unwatch_name(watch_id_);
         g_dbus_connection_signal_unsubscribe(bus_, host_signal_id_);
         g_bus_unown_name(name_id_);
@@ -231,9 +235,14 @@ class StatusNotifierItem final : public TrayIcon {
         // The watcher takes a bus name for the standard path, else the path itself.
         const std::string& address =
             item->item_path_ == kItemPath ? item->bus_name_ : item->item_path_;
+        // One registration in flight at most: a watcher whose name comes and goes, and that
+        // never answers, would otherwise pile up calls (each with its timer) on the main loop.
+        g_cancellable_cancel(item->registration_);
+        g_object_unref(item->registration_);
+        item->registration_ = g_cancellable_new();
         g_dbus_connection_call(item->bus_, kWatcherName, kWatcherPath, kWatcherInterface,
                                "RegisterStatusNotifierItem", g_variant_new("(s)", address.c_str()),
-                               nullptr, G_DBUS_CALL_FLAGS_NONE, -1, item->cancellable_,
+                               nullptr, G_DBUS_CALL_FLAGS_NONE, -1, item->registration_,
                                &on_registered, item);
         item->ask_for_host();
     }
@@ -253,6 +262,7 @@ class StatusNotifierItem final : public TrayIcon {
                   item->id_.c_str(), error ? error->message : "closed");
     }
 
+    // Cancelled when the item is gone or a newer registration replaced this one.
     static void on_registered(GObject* bus, GAsyncResult* result, gpointer self) {
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
         if (reply != nullptr) {
@@ -269,7 +279,16 @@ class StatusNotifierItem final : public TrayIcon {
         }
     }
 
+    // Announcements coalesce: one question in flight at most, and one more after its answer
+    // when anything was announced meanwhile. A panel announcing without end then costs one
+    // round trip at a time, not a queued call per announcement.
     void ask_for_host() {
+        if (asking_for_host_) {
+            ask_again_ = true;
+            return;
+        }
+        asking_for_host_ = true;
+        ask_again_ = false;
         g_dbus_connection_call(
             bus_, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
             g_variant_new("(ss)", kWatcherInterface, "IsStatusNotifierHostRegistered"),
@@ -277,16 +296,24 @@ class StatusNotifierItem final : public TrayIcon {
     }
 
     static void on_host_answer(GObject* bus, GAsyncResult* result, gpointer self) {
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
-        if (reply == nullptr) {
-            return;  // cancelled (the item is gone) or no answer: keep what we knew
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        g_clear_error(&error);
+        if (cancelled)
+            return;  // the item is gone
+        auto* item = static_cast<StatusNotifierItem*>(self);
+        item->asking_for_host_ = false;
+        if (reply != nullptr) {  // no answer: keep what we knew
+            GVariant* value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            item->host_registered_ =
+                g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+            g_variant_unref(value);
+            g_variant_unref(reply);
         }
-        GVariant* value = nullptr;
-        g_variant_get(reply, "(v)", &value);
-        static_cast<StatusNotifierItem*>(self)->host_registered_ =
-            g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
-        g_variant_unref(value);
-        g_variant_unref(reply);
+        if (item->ask_again_)
+            item->ask_for_host();
     }
 
     GDBusConnection* bus_;
@@ -297,6 +324,7 @@ class StatusNotifierItem final : public TrayIcon {
     std::string menu_path_;
     TrayMenu menu_;
     GCancellable* cancellable_ = g_cancellable_new();
+    GCancellable* registration_ = g_cancellable_new();  // of the registration in flight
     unsigned object_id_ = 0;
     unsigned name_id_ = 0;
     unsigned host_signal_id_ = 0;
@@ -305,6 +333,8 @@ class StatusNotifierItem final : public TrayIcon {
     bool bus_lost_ = false;
     bool registered_ = false;
     bool host_registered_ = false;
+    bool asking_for_host_ = false;
+    bool ask_again_ = false;
 };
 
 }  // namespace

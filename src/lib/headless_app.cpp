@@ -20,7 +20,7 @@ std::optional<std::string> HeadlessApp::open_folder(const std::string& path) {
 }
 
 std::optional<std::string> HeadlessApp::reveal_item(const std::string& path) {
-    return platform::reveal_item(path);
+    return platform::reveal_item(path, platform::RevealWait::AskTheBusFirst);
 }
 
 }  // namespace ostrel::lib

@@ -117,21 +117,25 @@ void on_show_items_answer(GObject* bus, GAsyncResult* result, gpointer data) {
         return;
     }
     const auto fallback = open_folder(pending->folder);
+    // No file manager on the bus is the common case, not worth a line unless the folder fails.
+    if (!fallback && g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN))
+        return;
     g_message("the file manager did not show %s (%s); %s %s", pending->uri.c_str(), error->message,
               fallback ? "could not open its folder either:" : "opened its folder",
               fallback ? fallback->c_str() : pending->folder.c_str());
 }
 
 // Asks the session's file manager to select the item without waiting for its answer (a busy
-// or hung one must not hold the caller); false when there is no file manager on the bus.
-// Should it fail or not answer in time, the folder opens then.
-bool show_items_over_dbus(const Item& item) {
+// or hung one, or a stopped bus, must not hold the caller); false when there is no session
+// bus, or, when `ask_first`, no file manager on it. Should the call fail (no file manager) or
+// not be answered in time, the folder opens then.
+bool show_items_over_dbus(const Item& item, bool ask_first) {
     GError* raw = nullptr;
     GDBusConnection* bus = session_bus(&raw);
     ErrorPtr bus_error(raw);
     if (!bus)
         return false;
-    const bool present = file_manager_present(bus);
+    const bool present = !ask_first || file_manager_present(bus);
     if (present) {
         GVariantBuilder uris;
         g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
@@ -161,11 +165,11 @@ std::optional<std::string> open_folder(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> reveal_item(const std::string& path) {
+std::optional<std::string> reveal_item(const std::string& path, RevealWait wait) {
     Item item;
     if (auto failure = existing_item(path, item))
         return failure;
-    if (show_items_over_dbus(item))
+    if (show_items_over_dbus(item, wait == RevealWait::AskTheBusFirst))
         return std::nullopt;
     return open_folder(fs::path(item.path).parent_path().string());
 }

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
+#include "framework/dbusmenu_bounds.h"
 #include "support/fake_tray_host.h"
 
 namespace ostrel::framework {
@@ -171,6 +173,38 @@ TEST(TrayIconTest, RegistersWhenAWatcherAppearsAndKnowsWhetherAHostShowsIt) {
     FakeTrayHost host(panel.bus(), /*with_host=*/true);
     EXPECT_TRUE(spin_until([&] { return icon->host_present(); }));
     EXPECT_EQ(host.registrations().size(), 1u);
+}
+
+// A panel that announces its host over and over gets one question per icon at a time, not
+// one per announcement: each would be a call queued on the main loop.
+TEST(TrayIconTest, HostAnnouncementsCoalesceIntoOneQuestionPerIcon) {
+    Panel panel;
+    Recorded recorded;
+    std::vector<std::unique_ptr<TrayIcon>> icons;
+    for (int i = 0; i < 3; ++i)
+        icons.push_back(make_icon(recorded, two_pixels()));
+    FakeTrayHost host(panel.bus(), /*with_host=*/true);
+    ASSERT_TRUE(spin_until([&] {
+        return std::all_of(icons.begin(), icons.end(),
+                           [](auto& icon) { return icon->host_present(); });
+    }));
+    settle(panel);
+    const std::size_t before = host.host_queries();
+
+    constexpr std::size_t kAnnouncements = 5'000;
+    host.announce_host(kAnnouncements);
+    // Every announcement has been handled once no question comes for a while.
+    ASSERT_TRUE(spin_until([&] { return host.host_queries() > before; }));
+    for (std::size_t seen = 0; seen != host.host_queries();) {
+        seen = host.host_queries();
+        const auto quiet_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        spin_until([&] { return std::chrono::steady_clock::now() > quiet_until; });
+    }
+    const std::size_t asked = host.host_queries() - before;
+    EXPECT_GE(asked, icons.size());  // each learnt of the announcements
+    EXPECT_LE(asked, 10 * icons.size()) << "for " << kAnnouncements << " announcements";
+    for (auto& icon : icons)
+        EXPECT_TRUE(icon->host_present());
 }
 
 TEST(TrayIconTest, ShowsItsPixmapTooltipAndMenuToThePanel) {
@@ -355,6 +389,72 @@ TEST(TrayIconTest, AMenuTheBusCannotCarryIsRefusedWhereItIsGiven) {
         }
         EXPECT_TRUE(panel.has_owner(item));
     }
+}
+
+// What one panel call may make the menu server do is bounded: past the documented counts a
+// call is refused with its reason, by the connection's own thread (this test blocks the main
+// loop while it waits, so only that thread can answer), and the menu still serves.
+TEST(TrayIconTest, AMenuCallNamingTooManyEntriesIsRefused) {
+    Panel panel;
+    Recorded recorded;
+    auto icon = make_icon(recorded, std::nullopt);
+    const std::string item = icon->bus_name();
+    ASSERT_TRUE(spin_until([&] { return layout_depth(panel, item) == 0; }));
+
+    const auto events = [](std::size_t count) {
+        GVariantBuilder list;
+        g_variant_builder_init(&list, G_VARIANT_TYPE("a(isvu)"));
+        for (std::size_t i = 0; i < count; ++i)
+            g_variant_builder_add(&list, "(isvu)", 1, "clicked", g_variant_new_int32(0), 0u);
+        return g_variant_new("(@a(isvu))", g_variant_builder_end(&list));
+    };
+    const auto ids = [](std::size_t count) {
+        const std::vector<gint32> all(count, 0);  // the root
+        return g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, all.data(), all.size(),
+                                         sizeof(gint32));
+    };
+    const auto names = [](std::size_t count) {
+        GVariantBuilder list;
+        g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+        for (std::size_t i = 0; i < count; ++i)
+            g_variant_builder_add(&list, "s", "label");
+        return g_variant_builder_end(&list);
+    };
+    const struct {
+        const char* method;
+        GVariant* arguments;
+        const char* refusal;
+    } cases[] = {
+        {"EventGroup", events(100'000),
+         "EventGroup names 100000 events; a menu call may name at most 1000"},
+        {"EventGroup", events(kMaxMenuEventsPerCall + 1), "at most 1000"},
+        {"AboutToShowGroup", g_variant_new("(@ai)", ids(100'000)), "at most 1000"},
+        {"GetLayout", g_variant_new("(ii@as)", 0, -1, names(100'000)),
+         "GetLayout names 100000 property names; a menu call may name at most 256"},
+        {"GetGroupProperties", g_variant_new("(@ai@as)", ids(1), names(100'000)), "at most 256"},
+    };
+    for (const auto& c : cases) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(
+            panel.bus(), item.c_str(), "/MenuBar", "com.canonical.dbusmenu", c.method, c.arguments,
+            nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+        ASSERT_EQ(reply, nullptr) << c.method;
+        EXPECT_NE(std::string(error->message).find(c.refusal), std::string::npos)
+            << c.method << ": " << error->message;
+        g_error_free(error);
+    }
+    // Within the bounds, the server answers as before.
+    GVariant* layout =
+        panel.call(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                   g_variant_new("(ii@as)", 0, -1, names(kMaxMenuPropertyNamesPerCall)));
+    EXPECT_NE(layout, nullptr);
+    if (layout)
+        g_variant_unref(layout);
+    GVariant* handled = panel.call(item, "/MenuBar", "com.canonical.dbusmenu", "AboutToShowGroup",
+                                   g_variant_new("(@ai)", ids(kMaxMenuEventsPerCall)));
+    EXPECT_NE(handled, nullptr);
+    if (handled)
+        g_variant_unref(handled);
 }
 
 // A burst of new menus holding a long label, with no idle time between them (as page calls

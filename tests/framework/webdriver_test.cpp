@@ -5,13 +5,38 @@
 
 using namespace ostrel::framework::webdriver;
 
-TEST(WebDriverTest, OnlyLoopbackHostNamesAreServed) {
+TEST(WebDriverTest, OnlyTheEndpointsOwnHostAndPortAreServed) {
+    for (const char* host : {"127.0.0.1:4445", "localhost:4445", "[::1]:4445"})
+        EXPECT_TRUE(host_names_endpoint(host, 4445)) << host;
     for (const char* host :
-         {"127.0.0.1", "127.0.0.1:4445", "localhost", "localhost:1", "[::1]", "[::1]:4445"})
-        EXPECT_TRUE(host_is_loopback(host)) << host;
-    for (const char* host : {"", "example.com", "127.0.0.1.example.com", "localhost.evil:80",
-                             "10.0.0.1:4445", "[::1]x", "[::2]", "evil.com:127.0.0.1"})
-        EXPECT_FALSE(host_is_loopback(host)) << host;
+         {"", "127.0.0.1", "localhost", "[::1]", "localhost:1", "localhost:44450",
+          "localhost:4445 ", "localhost:80@evil.example", "localhost:4445@evil.example",
+          "example.com:4445", "127.0.0.1.example.com:4445", "localhost.evil:4445", "10.0.0.1:4445",
+          "[::1]x:4445", "[::2]:4445", "evil.com:127.0.0.1:4445", "localhost:+4445",
+          "localhost:04445"})
+        EXPECT_FALSE(host_names_endpoint(host, 4445)) << host;
+
+    struct Target {
+        const char* host;
+        int port;
+        bool served;
+    };
+    const Target targets[] = {
+        {"127.0.0.1", 4445, true},   {"localhost", 4445, true},     {"::1", 4445, true},
+        {"evil.example", 80, false}, {"evil.example", 4445, false}, {"127.0.0.1", -1, false},
+        {"127.0.0.1", 80, false},
+    };
+    for (const Target& t : targets)
+        EXPECT_EQ(target_names_endpoint(t.host, t.port, 4445), t.served) << t.host << ":" << t.port;
+}
+
+TEST(WebDriverTest, AContentLengthIsPlainDigits) {
+    EXPECT_EQ(read_content_length("0"), 0u);
+    EXPECT_EQ(read_content_length("17"), 17u);
+    EXPECT_EQ(read_content_length("9999999999999999999"), 9999999999999999999u);
+    for (const char* text : {"", "-1", " 5", "5 ", "+5", "5, 5", "0x10", "1e3",
+                             "99999999999999999999", "18446744073709551616"})
+        EXPECT_EQ(read_content_length(text), std::nullopt) << text;
 }
 
 TEST(WebDriverTest, RoutesAClientNeeds) {

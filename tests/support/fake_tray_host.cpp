@@ -45,6 +45,7 @@ FakeTrayHost::FakeTrayHost(GDBusConnection* bus, bool with_host)
             auto* host = static_cast<FakeTrayHost*>(self);
             const std::string name = property;
             if (name == "IsStatusNotifierHostRegistered") {
+                ++host->host_queries_;
                 return g_variant_new_boolean(host->with_host_);
             }
             if (name == "ProtocolVersion") {
@@ -68,6 +69,13 @@ FakeTrayHost::FakeTrayHost(GDBusConnection* bus, bool with_host)
             static_cast<FakeTrayHost*>(self)->owns_name_ = true;
         },
         nullptr, this, nullptr);
+}
+
+void FakeTrayHost::announce_host(std::size_t times) {
+    for (std::size_t i = 0; i < times; ++i)
+        g_dbus_connection_emit_signal(bus_, nullptr, "/StatusNotifierWatcher",
+                                      "org.kde.StatusNotifierWatcher",
+                                      "StatusNotifierHostRegistered", nullptr, nullptr);
 }
 
 FakeTrayHost::~FakeTrayHost() {

@@ -23,6 +23,10 @@ class FakeTrayHost {
     const std::vector<std::string>& registrations() const { return registrations_; }
     // Told of each registration as it arrives.
     std::function<void(const std::string&)> on_registration;
+    // How often a peer asked whether a host is registered.
+    std::size_t host_queries() const { return host_queries_; }
+    // Says `times` times that a host registered, as a chatty panel does.
+    void announce_host(std::size_t times);
 
   private:
     GDBusConnection* bus_;
@@ -31,6 +35,7 @@ class FakeTrayHost {
     unsigned object_id_ = 0;
     unsigned name_id_ = 0;
     std::vector<std::string> registrations_;
+    std::size_t host_queries_ = 0;
 };
 
 }  // namespace ostrel::testing

@@ -1,6 +1,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -30,9 +31,13 @@ using webdriver::RouteKind;
 using webdriver::success;
 
 // The largest request body read; larger ones are refused before they are read.
-constexpr goffset kMaxBodyBytes = 16 << 20;
+constexpr std::uint64_t kMaxBodyBytes = 16 << 20;
 // How long a request may take to arrive whole, headers and body.
 constexpr std::chrono::seconds kRequestTime{10};
+// The longest wait for a page a job will measure (a day): the standard's limits reach 2^53 ms.
+constexpr std::uint64_t kMaxWaitMs = 24 * 3600 * 1000;
+// How often a page job looks again for a page that is still on its way.
+constexpr guint kPageRetryMs = 50;
 
 std::string json_text(const Answer& answer) {
     return answer.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -87,6 +92,7 @@ struct MainThreadJob {
     webdriver::PageJob page;
     std::uint64_t page_load_ms;
     Answer answer;
+    gint64 page_deadline = 0;  // monotonic; until then a job waits for the page's bridge
 };
 
 class AutomationEndpoint : public Plugin {
@@ -167,21 +173,44 @@ class AutomationEndpoint : public Plugin {
         if (!from_this_user(message))
             return refused(403, "only the user running the program may automate it");
         SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
-        const char* host = soup_message_headers_get_one(headers, "Host");
         // Browsers send Origin; a page elsewhere must not drive the program.
-        if (soup_message_headers_get_one(headers, "Origin") || !host ||
-            !webdriver::host_is_loopback(host))
+        if (soup_message_headers_get_one(headers, "Origin") || !names_this_endpoint(message))
             return refused(403, "only local automation clients are served");
         switch (soup_message_headers_get_encoding(headers)) {
             case SOUP_ENCODING_NONE:
                 return std::nullopt;
             case SOUP_ENCODING_CONTENT_LENGTH:
-                if (soup_message_headers_get_content_length(headers) > kMaxBodyBytes)
-                    return refused(413, "the request body is larger than 16 MiB");
-                return std::nullopt;
+                return body_length_refusal(soup_message_headers_get_one(headers, "Content-Length"));
             default:  // a body of unknown length could grow without end
                 return refused(411, "the request body needs a Content-Length");
         }
+    }
+
+    // Whether both the Host header and the request's target name this endpoint: a loopback
+    // name and the port the request came in on.
+    static bool names_this_endpoint(SoupServerMessage* message) {
+        const char* host =
+            soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Host");
+        GSocketAddress* local = soup_server_message_get_local_address(message);
+        GUri* target = soup_server_message_get_uri(message);
+        if (!host || !G_IS_INET_SOCKET_ADDRESS(local) || !target || !g_uri_get_host(target))
+            return false;
+        const std::uint16_t port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
+        return webdriver::host_names_endpoint(host, port) &&
+               webdriver::target_names_endpoint(g_uri_get_host(target), g_uri_get_port(target),
+                                                port);
+    }
+
+    // A length that is not plain digits is answered at once: read as a number it could claim
+    // a body that never comes, and hold the connection to its deadline.
+    static std::optional<Answer> body_length_refusal(const char* text) {
+        const auto length = webdriver::read_content_length(text ? text : "");
+        if (!length)
+            return refused(400, "the Content-Length is not a number of bytes: \"" +
+                                    std::string(text ? text : "") + "\"");
+        if (*length > kMaxBodyBytes)
+            return refused(413, "the request body is larger than 16 MiB");
+        return std::nullopt;
     }
 
     // Whether the client's end of the connection belongs to the user running the program.
@@ -262,6 +291,10 @@ gboolean AutomationEndpoint::run_on_main(gpointer data) {
         webkit_web_view_get_snapshot(window->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
                                      WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, on_snapshot, job);
     } else {
+        if (job->page_deadline == 0)
+            job->page_deadline = g_get_monotonic_time() +
+                                 gint64(std::min<std::uint64_t>(job->page_load_ms, kMaxWaitMs)) *
+                                     G_TIME_SPAN_MILLISECOND;
         GVariantBuilder arguments;
         g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
         for (const auto& [key, value] : job->page.arguments.items())
@@ -284,9 +317,18 @@ void AutomationEndpoint::on_script_done(GObject* view, GAsyncResult* result, gpo
         g_clear_error(&error);
     } else {
         gchar* text = jsc_value_to_string(value);
-        job->answer = webdriver::answer_from_page(text ? text : "");
+        const std::string_view reply = text ? text : "";
+        // Just after start the view still shows its first, empty page: a client's first
+        // script waits for the program's page, as a loading page is waited for.
+        const bool again =
+            webdriver::page_lacks_bridge(reply) && g_get_monotonic_time() < job->page_deadline;
+        job->answer = webdriver::answer_from_page(reply);
         g_free(text);
         g_object_unref(value);
+        if (again) {
+            g_timeout_add(kPageRetryMs, run_on_main, job);
+            return;
+        }
     }
     finish(job);
 }

@@ -56,7 +56,7 @@ unsigned status_of(std::string_view error) {
 std::string wrapped(const std::string& route_code) {
     return "const A = window.__OSTREL_AUTOMATION__;\n"
            "if (!A) return JSON.stringify({ error: \"no such window\", message: "
-           "\"the automation bridge is not loaded in this page\" });\n"
+           "\"the automation bridge is not loaded in this page\", bridgeMissing: true });\n"
            "try {\n"
            "  const value = await (async () => {\n" +
            route_code +
@@ -88,20 +88,34 @@ std::optional<std::uint64_t> timeout_value(const nlohmann::json& value) {
 
 }  // namespace
 
-bool host_is_loopback(std::string_view host) {
-    std::string_view name = host;
-    if (!name.empty() && name.front() == '[') {
-        std::size_t close = name.find(']');
-        if (close == std::string_view::npos)
-            return false;
-        std::string_view rest = name.substr(close + 1);
-        if (!rest.empty() && rest.front() != ':')
-            return false;
-        name = name.substr(0, close + 1);
-    } else if (std::size_t colon = name.find(':'); colon != std::string_view::npos) {
-        name = name.substr(0, colon);
+bool host_names_endpoint(std::string_view host, std::uint16_t port) {
+    const std::string suffix = ":" + std::to_string(port);
+    for (std::string_view name : {"127.0.0.1", "localhost", "[::1]"})
+        if (host == std::string(name) + suffix)
+            return true;
+    return false;
+}
+
+bool target_names_endpoint(std::string_view uri_host, int uri_port, std::uint16_t port) {
+    if (uri_port < 0)
+        return false;
+    const bool ipv6 = uri_host.find(':') != std::string_view::npos;
+    const std::string authority =
+        (ipv6 ? "[" + std::string(uri_host) + "]" : std::string(uri_host)) + ":" +
+        std::to_string(uri_port);
+    return host_names_endpoint(authority, port);
+}
+
+std::optional<std::uint64_t> read_content_length(std::string_view text) {
+    if (text.empty() || text.size() > 19)  // 19 digits never overflow 64 bits
+        return std::nullopt;
+    std::uint64_t length = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        length = length * 10 + std::uint64_t(c - '0');
     }
-    return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+    return length;
 }
 
 std::optional<Route> match_route(std::string_view method, std::string_view path) {
@@ -263,6 +277,16 @@ Answer answer_from_page(std::string_view json_text) {
     }
     const auto value = reply.find("value");
     return success(value == reply.end() ? nlohmann::json() : *value);
+}
+
+bool page_lacks_bridge(std::string_view json_text) {
+    try {
+        const nlohmann::json reply = input::parse_json(json_text);
+        const auto missing = reply.is_object() ? reply.find("bridgeMissing") : reply.end();
+        return missing != reply.end() && *missing == true;
+    } catch (const input::JsonInputError&) {
+        return false;
+    }
 }
 
 nlohmann::json to_json(const Timeouts& timeouts) {

@@ -13,8 +13,18 @@ namespace ostrel::framework::webdriver {
 // The W3C key of an element reference.
 inline constexpr const char* kElementKey = "element-6066-11e4-a52e-4f735466cecf";
 
-// Whether a Host header names this machine's loopback interface (with or without a port).
-bool host_is_loopback(std::string_view host);
+// Whether a Host header names exactly this endpoint: a loopback name and `port`
+// ("127.0.0.1:4445", "localhost:4445", "[::1]:4445"). Anything else may be a page elsewhere
+// that a name lookup pointed here.
+bool host_names_endpoint(std::string_view host, std::uint16_t port);
+
+// The same for the host and port of the request's target as the server read it (an
+// absolute target "http://evil.example/status" names its own); a port of -1 is none.
+bool target_names_endpoint(std::string_view uri_host, int uri_port, std::uint16_t port);
+
+// A Content-Length value: decimal digits only, at most 19 (so it fits); absent for anything
+// else ("-1", " 5", "5, 5", "99999999999999999999").
+std::optional<std::uint64_t> read_content_length(std::string_view text);
 
 // What a request asks for.
 enum class RouteKind {
@@ -84,5 +94,9 @@ std::variant<PageJob, Answer> page_job(const Route& route, const nlohmann::json&
 // Turns the page's JSON text into the answer; an error name that is not one of the
 // standard's is a "javascript error".
 Answer answer_from_page(std::string_view json_text);
+
+// Whether the page's JSON text says the page has no automation bridge yet: the page that
+// runs the job is not (yet) the program's own, as just after start.
+bool page_lacks_bridge(std::string_view json_text);
 
 }  // namespace ostrel::framework::webdriver

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "framework/updater/native_executable.h"
 #include "framework/updater/package.h"
 
 namespace ostrel::framework::updater {
@@ -65,6 +66,8 @@ Failure write_new_executable(int package_fd, int out_fd, mode_t mode) {
     struct stat written;
     if (fstat(out_fd, &written) != 0 || written.st_size == 0)
         return std::string("the update package's ") + kPackagedExecutable + " is empty";
+    if (auto error = check_native_executable(out_fd))
+        return error;
     if (fchmod(out_fd, mode) != 0)
         return std::string("cannot set the new program's mode: ") + std::strerror(errno);
     if (fsync(out_fd) != 0)

@@ -49,7 +49,8 @@ Outcome<OwnedFd> open_package_file(const std::string& executable, const InstallS
 // `executable` in one rename: written to a temporary file in the same folder with the old
 // file's mode, flushed to disk, renamed over the old one. Only a regular file is replaced:
 // a symbolic link or anything else now at `executable` is an error. On any failure the old
-// file is left as it was and the temporary file removed.
+// file is left as it was and the temporary file removed. A new file that is not a program
+// for this machine (see check_native_executable) is refused.
 Failure install_package(int package_fd, const std::string& executable, const InstallSystem& system);
 
 }  // namespace ostrel::framework::updater

@@ -78,6 +78,16 @@ std::optional<Mention> mention_at(std::string_view text, std::size_t& at) {
     return mention;
 }
 
+// Whether the digit at `at` continues a number begun before it: "10.8.0" is not read as 0.8.0
+// nor as 8.0.x. A dot after no digit begins nothing, so ".0.6.0" names 0.6.0.
+bool inside_a_number(std::string_view text, std::size_t at) {
+    if (at == 0)
+        return false;
+    if (is_digit(text[at - 1]))
+        return true;
+    return text[at - 1] == '.' && at >= 2 && is_digit(text[at - 2]);
+}
+
 // The platform tag of a package's file name is no pre-release: "ostrel-0.8.0-linux-x86_64"
 // names 0.8.0.
 std::string without_platform_tags(std::string_view comment) {
@@ -93,9 +103,9 @@ std::string without_platform_tags(std::string_view comment) {
 Failure check_signed_version(std::string_view trusted_comment, const SemanticVersion& offered) {
     const std::string comment = without_platform_tags(trusted_comment);
     const std::string_view text = comment;
+    bool named_a_version = false;
     for (std::size_t at = 0; at < text.size();) {
-        // A number that starts here, not the inside of one: "10.8.0" is not read as 0.8.0.
-        if (!is_digit(text[at]) || (at > 0 && (is_digit(text[at - 1]) || text[at - 1] == '.'))) {
+        if (!is_digit(text[at]) || inside_a_number(text, at)) {
             ++at;
             continue;
         }
@@ -104,7 +114,13 @@ Failure check_signed_version(std::string_view trusted_comment, const SemanticVer
             return "the package is signed as version " + std::string(mention->text) +
                    ", but the update server offers " + offered.to_string() +
                    "; nothing was installed";
+        named_a_version = named_a_version || mention.has_value();
     }
+    if (!named_a_version)
+        return "the package's signed comment names no version, so it could be any release; sign "
+               "the package with its version in the trusted comment, as scripts/release-update "
+               "does (minisign -S -t \"ostrel " +
+               offered.to_string() + "\" -m <package>); nothing was installed";
     return std::nullopt;
 }
 

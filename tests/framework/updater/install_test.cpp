@@ -15,6 +15,8 @@ using namespace ostrel::testing;
 
 namespace {
 
+const std::string kNewProgram = native_program("new program");
+
 int open_read(const std::filesystem::path& path) {
     return open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
@@ -41,11 +43,11 @@ class InstallTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(InstallTest, ReplacesTheExecutableKeepingItsMode) {
-    auto package = make_package(packages, "p.tar.gz", {{"README", "x"}, {"ostrel", "new program"}});
+    auto package = make_package(packages, "p.tar.gz", {{"README", "x"}, {"ostrel", kNewProgram}});
     const int fd = open_read(package);
     EXPECT_EQ(install_package(fd, installed.string(), InstallSystem::real()), std::nullopt);
     close(fd);
-    EXPECT_EQ(read_file(installed), "new program");
+    EXPECT_TRUE(read_file(installed) == kNewProgram);
     struct stat info;
     ASSERT_EQ(stat(installed.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0751u);
@@ -53,7 +55,7 @@ TEST_F(InstallTest, ReplacesTheExecutableKeepingItsMode) {
 }
 
 TEST_F(InstallTest, AFailureAtAnyStepLeavesTheOldProgramWhole) {
-    const auto good = make_package(packages, "good.tar.gz", {{"ostrel", "new program"}});
+    const auto good = make_package(packages, "good.tar.gz", {{"ostrel", kNewProgram}});
     const auto elsewhere = make_package(packages, "nested.tar.gz", {{"sub/ostrel", "new"}});
     const auto empty = make_package(packages, "empty.tar.gz", {{"ostrel", ""}});
     std::string cut_bytes = read_file(good);
@@ -118,7 +120,7 @@ TEST_F(InstallTest, PackageFileIsPrivateAndBesideTheExecutable) {
 }
 
 TEST_F(InstallTest, ReplacesOnlyARegularFile) {
-    const auto good = make_package(packages, "good.tar.gz", {{"ostrel", "new program"}});
+    const auto good = make_package(packages, "good.tar.gz", {{"ostrel", kNewProgram}});
     const auto target = dir.path() / "elsewhere";
     write_file(target, "other program");
     chmod(target.c_str(), 0600);
@@ -167,10 +169,10 @@ TEST_F(InstallTest, ASparseProgramIsWrittenToItsFullSize) {
         {"a hole that ends off a block boundary", 5000, 70001},
     };
     for (const Case& c : cases) {
-        const std::string data(c.data, 'x');
+        const std::string data = native_program(std::string(c.data, 'x'));
         const auto staging = packages.path() / c.name;
         write_file(staging / "ostrel", data);
-        std::filesystem::resize_file(staging / "ostrel", c.size);
+        std::filesystem::resize_file(staging / "ostrel", data.size() + c.size - c.data);
         const auto package = packages.path() / (std::string(c.name) + ".tar.gz");
         sh("tar -S -czf '" + package.string() + "' -C '" + staging.string() + "' ostrel");
         const int fd = open_read(package);
@@ -178,7 +180,7 @@ TEST_F(InstallTest, ASparseProgramIsWrittenToItsFullSize) {
             << c.name;
         close(fd);
         const std::string written = read_file(installed);
-        EXPECT_EQ(written.size(), c.size) << c.name;
+        EXPECT_EQ(written.size(), data.size() + c.size - c.data) << c.name;
         EXPECT_TRUE(written == data + std::string(c.size - c.data, '\0')) << c.name;
     }
 }
@@ -198,7 +200,8 @@ TEST_F(InstallTest, AnInstallIsWholeOrChangesNothing) {
     };
     for (int round = 0; round < 24; ++round) {
         write_file(installed, "old program");
-        const std::string data(1 + pick(150'000), static_cast<char>('a' + pick(26)));
+        const std::string data =
+            native_program(std::string(1 + pick(150'000), static_cast<char>('a' + pick(26))));
         const std::size_t size = data.size() + (pick(2) ? pick(150'000) : 0);
         const auto staging = packages.path() / ("round" + std::to_string(round));
         write_file(staging / "ostrel", data);

@@ -55,10 +55,15 @@ TEST(SignedVersionTest, PreReleasesAndNumbersAreReadWhole) {
         {"ostrel-0.8.0-rc.1-linux-x86_64.tar.gz", "0.8.0", false},
         {"ostrel 10.8.0", "0.8.0", false},   // not read from its second digit
         {"ostrel 0.8.0.1", "0.8.0", false},  // four numbers name no offered version
-        {"ostrel 0.8", "0.8.0", true},       // two numbers name no version
-        {"ostrel 0.8.", "0.8.0", true},
-        {"ostrel test", "0.8.0", true},
-        {"", "0.8.0", true},
+        {"ostrel .0.6.0", "5.0.0", false},   // a version after a lone dot is read
+        {"ostrel .0.8.0", "0.8.0", true},
+        {"ostrel v.0.8.0", "0.8.0", true},
+        // naming no version: refused, or an old package could be served as any newer one
+        {"ostrel 0.8", "0.8.0", false},
+        {"ostrel 0.8.", "0.8.0", false},
+        {"ostrel test", "0.8.0", false},
+        {"timestamp:1765000000\tfile:ostrel.tar.gz", "99.0.0", false},
+        {"", "0.8.0", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(accepted(c.comment, c.offered), c.accepted) << c.comment << " for " << c.offered;
@@ -69,4 +74,12 @@ TEST(SignedVersionTest, TheRefusalNamesBothVersions) {
                                             *SemanticVersion::parse("0.8.0")),
               "the package is signed as version 0.7.0, but the update server offers 0.8.0; "
               "nothing was installed");
+}
+
+TEST(SignedVersionTest, ACommentNamingNoVersionIsRefusedWithHowToSign) {
+    EXPECT_EQ(updater::check_signed_version("timestamp:1765000000\tfile:ostrel.tar.gz",
+                                            *SemanticVersion::parse("0.8.0")),
+              "the package's signed comment names no version, so it could be any release; sign "
+              "the package with its version in the trusted comment, as scripts/release-update "
+              "does (minisign -S -t \"ostrel 0.8.0\" -m <package>); nothing was installed");
 }

@@ -57,6 +57,11 @@ std::string minisign_sign(const MinisignKey& key, const std::filesystem::path& f
     return base64_of(read_file(signature));
 }
 
+std::string native_program(const std::string& tail) {
+    static const std::string program = read_file("/bin/true");
+    return program + tail;
+}
+
 std::filesystem::path make_package(const TempDir& dir, const std::string& package_name,
                                    const std::vector<std::pair<std::string, std::string>>& files) {
     const std::filesystem::path staging = dir.path() / (package_name + ".d");

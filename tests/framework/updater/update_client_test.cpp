@@ -1,4 +1,9 @@
+#include <elf.h>
+#include <link.h>
 #include <sys/stat.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,8 @@ using namespace ostrel::framework::updater;
 using namespace ostrel::testing;
 
 namespace {
+
+const std::string kNewProgram = native_program("new program");
 
 // Runs the main loop until `done` is set (bounded, so a hang fails instead of blocking).
 void run_until(const bool& done) {
@@ -82,10 +89,10 @@ class UpdateClientTest : public ::testing::Test {
         return result;
     }
 
-    // Serves a signed package of "new program" (or of `content`) and its description.
+    // Serves a signed package of the new program (or of `content`) and its description.
     ReleaseDescription offer(const std::string& package_response_body = {},
                              bool with_length = true) {
-        auto package = make_package(scratch, "p.tar.gz", {{"ostrel", "new program"}});
+        auto package = make_package(scratch, "p.tar.gz", {{"ostrel", kNewProgram}});
         const std::string signature = minisign_sign(key, package);
         const std::string body =
             package_response_body.empty() ? read_file(package) : package_response_body;
@@ -165,7 +172,7 @@ TEST_F(UpdateClientTest, InstallsTheVerifiedPackageWithProgressInOrder) {
         std::vector<nlohmann::ordered_json> events;
         const ReleaseDescription release = offer({}, with_length);
         EXPECT_EQ(update(client, release, events), std::nullopt);
-        EXPECT_EQ(read_file(installed), "new program");
+        EXPECT_TRUE(read_file(installed) == kNewProgram);
 
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events.front()["event"], "Started");
@@ -227,7 +234,7 @@ TEST_F(UpdateClientTest, AsksForNoContentCodingAndTakesTheBytesAsSent) {
     ASSERT_TRUE(answer && *answer) << (answer ? "no offer" : answer.error());
     std::vector<nlohmann::ordered_json> events;
     EXPECT_EQ(update(client, **answer, events), std::nullopt);
-    EXPECT_EQ(read_file(installed), "new program");
+    EXPECT_TRUE(read_file(installed) == kNewProgram);
 
     const auto heads = server.request_heads();
     ASSERT_EQ(heads.size(), 2u);
@@ -265,7 +272,8 @@ TEST_F(UpdateClientTest, ADownloadThatTricklesFailsAfterTheWindow) {
     UpdateSettings slow = settings();
     slow.slow_download = {.min_bytes_per_second = 1024, .window = std::chrono::seconds(4)};
     UpdateClient client(slow);
-    auto package = make_package(scratch, "big.tar.gz", {{"ostrel", random_bytes(8 << 10)}});
+    auto package =
+        make_package(scratch, "big.tar.gz", {{"ostrel", native_program(random_bytes(8 << 10))}});
     const std::string body = read_file(package);
     const std::string response = http_ok(body);
     const std::size_t head = response.size() - body.size();
@@ -384,7 +392,7 @@ TEST_F(UpdateClientTest, RefusesWhatTheServerGotWrongWithAClearReason) {
 
 TEST_F(UpdateClientTest, APackageSignedAsAnotherVersionIsRefused) {
     UpdateClient client(settings());
-    auto package = make_package(scratch, "p.tar.gz", {{"ostrel", "new program"}});
+    auto package = make_package(scratch, "p.tar.gz", {{"ostrel", kNewProgram}});
     server.answer("/p.tar.gz", http_ok(read_file(package)));
     struct Case {
         const char* comment;
@@ -397,8 +405,14 @@ TEST_F(UpdateClientTest, APackageSignedAsAnotherVersionIsRefused) {
         {"ostrel 0.9.0",
          "the package is signed as version 0.9.0, but the update server offers 0.8.0; nothing "
          "was installed"},
+        {"ostrel .0.6.0",
+         "the package is signed as version 0.6.0, but the update server offers 0.8.0; nothing "
+         "was installed"},
+        {"ostrel test",
+         "the package's signed comment names no version, so it could be any release; sign the "
+         "package with its version in the trusted comment, as scripts/release-update does "
+         "(minisign -S -t \"ostrel 0.8.0\" -m <package>); nothing was installed"},
         {"ostrel 0.8.0", std::nullopt},
-        {"ostrel test", std::nullopt},
     };
     for (const Case& c : cases) {
         write_file(installed, "old program");
@@ -406,6 +420,81 @@ TEST_F(UpdateClientTest, APackageSignedAsAnotherVersionIsRefused) {
             "0.8.0", server.url("/p.tar.gz"), minisign_sign(key, package, false, c.comment)));
         std::vector<nlohmann::ordered_json> events;
         EXPECT_EQ(update(client, release, events), c.error) << c.comment;
-        EXPECT_EQ(read_file(installed), c.error ? "old program" : "new program") << c.comment;
+        EXPECT_TRUE(read_file(installed) == (c.error ? "old program" : kNewProgram)) << c.comment;
     }
+}
+
+namespace {
+
+// A copy of `program` with the bytes at `offset` of its ELF header set to `value`.
+template <class Value>
+std::string patched(std::string program, std::size_t offset, Value value) {
+    std::memcpy(program.data() + offset, &value, sizeof value);
+    return program;
+}
+
+}  // namespace
+
+// A signed package whose ostrel cannot run here would leave the user with no program once the
+// dialog relaunches: each is refused with its reason and the old program stays.
+TEST_F(UpdateClientTest, APackageWhoseProgramCannotRunHereIsRefused) {
+    using Header = ElfW(Ehdr);
+    const std::string program = native_program();
+    std::uint16_t machine = 0;
+    std::memcpy(&machine, program.data() + offsetof(Header, e_machine), sizeof machine);
+    const std::uint16_t other_machine = machine == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::size_t hole = 0;  // zeros after `content`, stored sparse
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"26 bytes of text", "#!/bin/sh\necho new version", 0, "it is too short to be an ELF file"},
+        {"a script", "#!/bin/sh\n" + std::string(200, '#') + "\necho new version\n", 0,
+         "it is not an ELF file"},
+        {"a sparse file that only begins with an ELF header", program.substr(0, sizeof(Header)),
+         std::size_t(256) << 20, "it has no loadable segment"},
+        {"another architecture", patched(program, offsetof(Header, e_machine), other_machine), 0,
+         "it is built for another architecture"},
+        {"32-bit", patched(program, EI_CLASS, std::uint8_t(ELFCLASS32)), 0,
+         "it is a 32-bit program"},
+        {"an object file", patched(program, offsetof(Header, e_type), std::uint16_t(ET_REL)), 0,
+         "it is neither an executable nor a position-independent program"},
+        {"program headers past the end",
+         patched(program, offsetof(Header, e_phoff), ElfW(Off)(program.size())), 0,
+         "its program headers lie outside the file"},
+        {"cut short", program.substr(0, program.size() / 2), 0,
+         "a loadable segment lies outside the file"},
+    };
+    UpdateClient client(settings());
+    for (const Case& c : cases) {
+        write_file(installed, "old program");
+        const auto staging = scratch.path() / "staging";
+        std::filesystem::remove_all(staging);
+        write_file(staging / "ostrel", c.content);
+        std::filesystem::resize_file(staging / "ostrel", c.content.size() + c.hole);
+        const auto package = scratch.path() / "bad.tar.gz";
+        sh("tar -S -czf '" + package.string() + "' -C '" + staging.string() + "' ostrel");
+        server.answer("/bad.tar.gz", http_ok(read_file(package)));
+        const auto release = *read_release_description(
+            description("0.8.0", server.url("/bad.tar.gz"), minisign_sign(key, package)));
+        std::vector<nlohmann::ordered_json> events;
+        Failure failure = update(client, release, events);
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(
+            failure->rfind("the update package's ostrel is not a program for this machine: ", 0),
+            0u)
+            << c.name << ": " << *failure;
+        EXPECT_NE(failure->find(c.reason), std::string::npos) << c.name << ": " << *failure;
+        EXPECT_EQ(read_file(installed), "old program") << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << c.name;
+    }
+    // The same client still installs a good package.
+    std::vector<nlohmann::ordered_json> events;
+    EXPECT_EQ(update(client, offer(), events), std::nullopt);
+    EXPECT_TRUE(read_file(installed) == kNewProgram);
 }
