@@ -4,7 +4,7 @@
 // reflex Enter (untracked files counting whatever git status is told to hide), a hook that
 // leaves a process behind, and screenshots in both themes and in Japanese.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
@@ -372,4 +372,27 @@ describe("the worktree manager on real repositories", () => {
       await click(driver, buttonNamed(cancel));
     });
   }
+
+  test("a worktree git cannot read says so instead of looking clean, light and dark", async () => {
+    const { driver } = app;
+    const gone = world.worktree("gone");
+    world.git(world.alpha, "worktree", "add", "-q", "-b", "gone", gone);
+    rmSync(gone, { recursive: true, force: true });
+    try {
+      for (const theme of ["light", "dark"]) {
+        await driver.executeScript(
+          `localStorage.setItem("vite-ui-theme", "${theme}"); localStorage.setItem("i18nextLng", "en")`,
+        );
+        await reload(driver);
+        await showWorktrees(driver);
+        const goneCard = await find(driver, card("gone"));
+        await driver.wait(async () => /STATUS UNKNOWN/.test(await goneCard.getText()), 10000);
+        assert.match(await goneCard.getText(), /The state of this worktree could not be read\./);
+        assert.doesNotMatch(await goneCard.getText(), /DIRTY|No commits yet/);
+        await screenshot(driver, `worktree-unreadable-${theme}.png`);
+      }
+    } finally {
+      world.git(world.alpha, "worktree", "prune");
+    }
+  });
 });
