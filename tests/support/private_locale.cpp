@@ -4,12 +4,23 @@
 
 namespace ostrel::testing {
 
-ScopedLocale::ScopedLocale(const std::string& name) {
-    // "de_DE.UTF-8": the source locale "de_DE" in the character set "UTF-8".
+namespace {
+
+// "de_DE.UTF-8": the source locale "de_DE" in the character set "UTF-8", into `folder`.
+void compile(const TempDir& folder, const std::string& name) {
     const auto dot = name.find('.');
-    sh("localedef -i '" + name.substr(0, dot) + "' -f '" + name.substr(dot + 1) + "' '" +
-           (folder_.path() / name).string() + "'",
-       folder_.path());
+    // localedef exits non-zero for mere warnings about the source; the compiled locale counts.
+    const std::string target = "'" + (folder.path() / name).string() + "'";
+    sh("localedef -i '" + name.substr(0, dot) + "' -f '" + name.substr(dot + 1) + "' " + target +
+           " >/dev/null 2>&1 || test -d " + target,
+       folder.path());
+}
+
+}  // namespace
+
+ScopedLocale::ScopedLocale(const std::string& name) {
+    if (name != "C")  // built into the C library
+        compile(folder_, name);
     const char* names[] = {"LC_ALL", "LOCPATH", "LANGUAGE"};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         const char* value = getenv(names[i]);

@@ -1,60 +1,23 @@
 // Git's language decides nothing: with git speaking French or German, a discard has the same
-// outcome as in English. The locales are made for the test (into a folder of its own, which
-// LOCPATH names) where the machine lacks them.
+// outcome as in English.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <optional>
 
 #include "git/discard/discard.h"
 #include "git/worktree_snapshot.h"
+#include "support/private_locale.h"
 #include "support/test_env.h"
 
 using namespace ostrel::git;
+using ostrel::testing::ScopedLocale;
 using ostrel::testing::sh;
 using ostrel::testing::TempDir;
 
-namespace {
-
-// Sets a variable (or unsets it, given none) for the object's life.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* was = std::getenv(name))
-            saved_ = was;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (saved_)
-            setenv(name_, saved_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
-}  // namespace
-
 TEST(DiscardLanguageTest, OnlyTheFileGitCannotWriteFailsInEveryLanguage) {
-    TempDir locales;
     const struct {
-        const char* locale;
-        const char* source;  // localedef's input
-        const char* error;   // how git begins an error line in it
-    } languages[] = {{"C", "", "error:"},
-                     {"fr_FR.UTF-8", "fr_FR", "erreur"},
-                     {"de_DE.UTF-8", "de_DE", "Fehler:"}};
+        std::string locale;
+        const char* error;  // how git begins an error line in it
+    } languages[] = {{"C", "error:"}, {"fr_FR.UTF-8", "erreur"}, {"de_DE.UTF-8", "Fehler:"}};
     for (const auto& language : languages) {
-        if (*language.source)
-            sh(std::string("localedef -i ") + language.source + " -f UTF-8 '" + locales.str() +
-               "/" + language.locale + "' >/dev/null 2>&1 || test -d '" + locales.str() + "/" +
-               language.locale + "'");
         TempDir repo;
         sh("git init -q . && for f in a b c d e; do echo $f > $f.txt; done && "
            "echo 'c.txt filter=bad' > .gitattributes && git add . && git commit -q -m base && "
@@ -65,9 +28,7 @@ TEST(DiscardLanguageTest, OnlyTheFileGitCannotWriteFailsInEveryLanguage) {
         const auto before = ostrel::testing::take_snapshot(repo.path());
         DiscardResult result;
         {
-            const ScopedEnv locpath("LOCPATH", locales.str());
-            const ScopedEnv all("LC_ALL", language.locale);
-            const ScopedEnv messages("LANGUAGE", std::nullopt);
+            const ScopedLocale spoken_language(language.locale);
             const std::string spoken = sh("git restore nowhere 2>&1 || true", repo.path());
             ASSERT_EQ(spoken.rfind(language.error, 0), 0u)
                 << language.locale << ": git does not speak it here: " << spoken;
