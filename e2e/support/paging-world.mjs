@@ -20,10 +20,10 @@ export function makePagingWorld() {
   return {
     ...world,
     delta,
-    // The next first page of `repo` answers `seconds` late.
-    holdFirstPage(repo, seconds) {
+    // The next first page of `repo` (or its next page from `skip`) answers `seconds` late.
+    holdPage(repo, seconds, skip = 0) {
       rmSync(join(gate, "held"), { force: true });
-      writeFileSync(join(gate, "hold"), `${seconds} ${repo}\n`);
+      writeFileSync(join(gate, "hold"), `${seconds} ${repo} ${skip}\n`);
     },
     // Whether the page to hold has been asked.
     held: () => existsSync(join(gate, "held")),

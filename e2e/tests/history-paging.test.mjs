@@ -71,7 +71,7 @@ async function waitForTop(driver, message, scrollUp = false) {
 // Holds the next first page of `repo`, then clicks `target` and presses "Load more commits"
 // while that page is on its way; checks what the list showed at the press.
 async function loadMoreWhileHeld(driver, world, { repo, target, settled, shownAtPress }) {
-  world.holdFirstPage(repo, HOLD_SECONDS);
+  world.holdPage(repo, HOLD_SECONDS);
   const shown = await clickThenLoadMore(driver, target, settled);
   assert.ok(world.held(), "the first page was held back");
   assert.deepEqual(shown, shownAtPress, "pressed before the first page arrived");

@@ -8,6 +8,7 @@
 
 #include "framework/app.h"
 #include "framework/call_text.h"
+#include "framework/drawn_frame.h"
 #include "framework/origin.h"
 #include "framework/random_token.h"
 
@@ -16,6 +17,8 @@ namespace ostrel::framework {
 namespace {
 
 constexpr const char* kHandlerName = "ostrel";
+// The page asks when the window has drawn what it painted, before a call that holds the window.
+constexpr const char* kDrawnHandlerName = "ostrelDrawn";
 
 // One pending page call's reply; used once, released when the last holder goes.
 class ReplyChannel {
@@ -72,6 +75,21 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
 }
 
+gboolean on_drawn_message(WebKitUserContentManager*, JSCValue* message,
+                          WebKitScriptMessageReply* reply, gpointer user_data) {
+    auto* view = static_cast<WebKitWebView*>(user_data);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || !is_own_origin(uri)) {
+        webkit_script_message_reply_return_error_message(
+            reply, "calls are accepted from the application's own pages only");
+        return TRUE;
+    }
+    gchar* mark = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
+    reply_after_drawn_frame(view, jsc_value_get_context(message), reply, mark ? mark : "");
+    g_free(mark);
+    return TRUE;
+}
+
 }  // namespace
 
 CommandBridge::CommandBridge(App& app) : app_(app), key_(random_token()) {}
@@ -94,6 +112,11 @@ void CommandBridge::install(WebKitWebView* view, const std::string& label) {
         content, "script-message-with-reply-received::ostrel", G_CALLBACK(on_script_message),
         installed, [](gpointer data, GClosure*) { delete static_cast<Installed*>(data); },
         GConnectFlags(0));
+
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content, kDrawnHandlerName, nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::ostrelDrawn",
+                     G_CALLBACK(on_drawn_message), view);
 }
 
 void CommandBridge::on_message(WebKitWebView* view, const std::string& label, JSCValue* message,
@@ -139,6 +162,8 @@ std::string bridge_page_script(const std::string& key) {
            call_size_refusal() + R"JS(";
   const handler = window.webkit.messageHandlers.ostrel;
   const post = handler.postMessage.bind(handler);
+  const drawnHandler = window.webkit.messageHandlers.ostrelDrawn;
+  const postDrawn = drawnHandler.postMessage.bind(drawnHandler);
   const parse = JSON.parse;
   const stringify = JSON.stringify;
   const message = (command, args) => {
@@ -172,8 +197,21 @@ std::string bridge_page_script(const std::string& key) {
       return Promise.reject(error);
     }
   };
+  // Resolves once the window shows what the page painted before it (or gave up waiting): the
+  // page paints a mark of its own colour into its top-left pixel, over its state, and the native
+  // side answers once the display holds that colour there.
+  let marks = 0;
+  const drawn = () => {
+    marks = (marks % 200) + 1;
+    const colour = [marks, 255 - marks, (marks * 37) % 256];
+    const mark = document.createElement("div");
+    mark.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647;background:rgb(" + colour.join(",") + ")";
+    document.documentElement.append(mark);
+    const done = () => mark.remove();
+    return postDrawn(colour.join(",")).then(done, done);
+  };
   Object.defineProperty(window, "__OSTREL__", {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, drawn }),
     enumerable: false,
     configurable: false,
     writable: false,

@@ -13,7 +13,8 @@ class App;
 
 // The command bridge between the page and the native side. Its page half, injected at
 // document start into the top frame of our origin, defines the frozen global
-// `window.__OSTREL__.invoke(command, args)`; its native half checks the per-process key and
+// `window.__OSTREL__.invoke(command, args)` and `window.__OSTREL__.drawn()` (resolving once the
+// window has drawn the page's latest frame); its native half checks the per-process key and
 // the page's origin, routes the call through the App and sends back an envelope
 // {ok, value} / {ok:false, error} that the page half unwraps.
 class CommandBridge {

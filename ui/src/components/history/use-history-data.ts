@@ -75,6 +75,8 @@ export function useHistoryData(
     const noLoadSince = loadGuard.current.current()
     const stillExtends = () => noLoadSince() && latest.current.pages === shown
     try {
+      // "Loading more commits..." is on screen before the call holds the window.
+      await afterPaint()
       const page = await invoke<CommitInfo[]>('get_commit_log', {
         targetPath,
         maxCount: COMMIT_PAGE_SIZE,
