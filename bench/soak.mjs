@@ -1,19 +1,24 @@
 // Long use of the real program, driven through its automation endpoint: one cycle of ordinary
 // actions (switch repositories, page through the history, open a commit and the uncommitted
 // changes, hide and show the graph, open and close a dialog, flip the theme and the language,
-// visit the worktrees) repeated, with the PSS of the program and of its web process (each
+// visit the worktrees, then tick every file of a working tree of 3,000 changed files, clear them
+// and select a commit) repeated, with the PSS of the program and of its web process (each
 // process's own /proc/<pid>/smaps_rollup, found by pid), its anonymous part and the page's
 // element count printed after every cycle, then the growth per cycle from the third on. Run
 // through bench/soak (it provides the display and bus).
 import { readFileSync } from "node:fs";
 import { startDriven, stop } from "../e2e/support/app.mjs";
 import { makeHistoryWorld } from "../e2e/support/history-world.mjs";
+import { addWideChangeRepo } from "../e2e/support/wide-change-repo.mjs";
 import { webProcessOf } from "./web-process.mjs";
 
 const CYCLES = Number(process.argv[2] ?? 20);
 // Seconds the page is left idle after each cycle before the figures are read.
 const SETTLE_S = Number(process.argv[3] ?? 10);
+// "selection" repeats only the ticking of the wide working tree's files.
+const ONLY_SELECTION = process.argv[4] === "selection";
 const PAGES = 3;
+const WIDE_FILES = 3000;
 
 // From a process's smaps_rollup: its PSS and the anonymous part of it. The file-backed rest is
 // mostly shared libraries, whose PSS rises and falls as other programs on the machine map the
@@ -108,9 +113,29 @@ const ACTIONS = String.raw`
     press(document.querySelector('[aria-label="Branches"]'));
     await until("history", () => commitCount() > 0 && document.querySelector('[role="list"]'));
   }
+  const discardButton = () => all("button").find((b) => b.textContent.trim().startsWith("Discard Selected"));
+  // Every file of the wide working tree ticked and cleared, then a commit selected.
+  async function wideSelection(files) {
+    await openRepository("alpha", 1);
+    await openRepository("wide", 2);
+    press(buttonText("Uncommitted Changes"));
+    await until("wide working tree", () =>
+      all("h3").some((h) => h.textContent === "Uncommitted Changes") &&
+      document.body.textContent.includes("Changed Files: " + files));
+    const selectAll = document.getElementById("select-all-files");
+    press(selectAll);
+    await until("all ticked", () => discardButton()?.textContent.trim() === "Discard Selected (" + files + ")");
+    press(selectAll);
+    await until("none ticked", () => discardButton()?.textContent.trim() === "Discard Selected");
+    const row = document.querySelector('[role="list"] [data-index="0"]');
+    const message = row.querySelector("span.truncate").textContent;
+    press(row);
+    await until("commit detail", () => all("h3").some((h) => h.textContent === message));
+  }
 `;
 
 const world = makeHistoryWorld({ commits: 1000 });
+addWideChangeRepo(world, { files: WIDE_FILES });
 const app = await startDriven(world);
 const { driver, child } = app;
 try {
@@ -127,7 +152,9 @@ try {
     await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        ${ACTIONS}
-       cycle(${PAGES}).then(() => done(null), (e) => done(String(e)));`,
+       (${ONLY_SELECTION} ? Promise.resolve() : cycle(${PAGES}))
+         .then(() => wideSelection(${WIDE_FILES}))
+         .then(() => done(null), (e) => done(String(e)));`,
     ).then((failure) => {
       if (failure) throw new Error(`cycle ${cycle}: ${failure}`);
     });
