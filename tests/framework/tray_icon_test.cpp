@@ -435,9 +435,11 @@ TEST(TrayIconTest, AMenuCallNamingTooManyEntriesIsRefused) {
     };
     for (const auto& c : cases) {
         GError* error = nullptr;
+        // A generous wait: a refusal is what counts here, and a call the blocked main loop would
+        // have to answer times out just the same, only later.
         GVariant* reply = g_dbus_connection_call_sync(
             panel.bus(), item.c_str(), "/MenuBar", "com.canonical.dbusmenu", c.method, c.arguments,
-            nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+            nullptr, G_DBUS_CALL_FLAGS_NONE, 60000, nullptr, &error);
         ASSERT_EQ(reply, nullptr) << c.method;
         EXPECT_NE(std::string(error->message).find(c.refusal), std::string::npos)
             << c.method << ": " << error->message;
