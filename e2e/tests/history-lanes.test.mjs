@@ -116,8 +116,12 @@ describe(`a history of ${LANES} lanes`, () => {
         await driver.executeScript(
           `document.querySelector('[role="list"]').closest('[data-slot="scroll-area-viewport"]').scrollTop = arguments[0]`,
           top);
-        await driver.wait(async () => (await nodePlacement(driver)).every((row) => row.outside !== Infinity), 10000);
-        const rows = await nodePlacement(driver);
+        // The rows are drawn anew after a scroll or a repository's reload: wait for them and their nodes.
+        let rows = [];
+        await driver.wait(async () => {
+          rows = await nodePlacement(driver);
+          return rows.length >= 8 && rows.every((row) => row.outside !== Infinity);
+        }, 10000).catch(() => {});
         assert.ok(rows.length >= 8, `${rows.length} rows in view`);
         const outside = rows.filter((row) => row.outside > 0.5).map((row) => `row ${row.index}: ${row.outside} px out`);
         assert.deepEqual(outside, [], "nodes outside the graph column");
@@ -126,8 +130,13 @@ describe(`a history of ${LANES} lanes`, () => {
           `rows with lanes folded at the edge: ${folding.map((row) => `${row.index} (${row.folded})`).join(", ")}`);
         await screenshot(driver, picture);
       }
+      // Back to the top, once its rows are drawn again, for the tests that follow.
       await driver.executeScript(
         `document.querySelector('[role="list"]').closest('[data-slot="scroll-area-viewport"]').scrollTop = 0`);
+      await driver.wait(async () => {
+        const rows = await nodePlacement(driver);
+        return rows.length >= 8 && rows[0].index === 0 && rows.every((row) => row.outside !== Infinity);
+      }, 10000);
     });
 
     test(`${theme}: focusing a hash button scrolls nothing sideways`, async () => {
