@@ -62,6 +62,18 @@ describe("the commit detail pane and the branch dialogs", () => {
     await screenshot(driver, "detail-commit-light.png");
   });
 
+  test("a repository without remotes shows nothing under the remote branches' search box", async () => {
+    const { driver } = app;
+    const search = await find(driver, By.css('input[placeholder="Search"]'));
+    // The section's header (its title and count 0) and the box, and no other text.
+    const texts = await driver.executeScript(
+      `const section = arguments[0].closest("section");
+       return [section.firstElementChild.textContent, section.lastElementChild.textContent];`,
+      search,
+    );
+    assert.deepEqual(texts, ["Remote0", ""]);
+  });
+
   test("copying the commit hash says so", async () => {
     const { driver } = app;
     const header = By.xpath(`//div[contains(@class, "border-b")]//button[@aria-label="Copy commit hash"]`);

@@ -1,7 +1,8 @@
 // A history as wide as a large project's: an octopus merge of 150 branches puts 150 lanes in the
 // graph. On the real program at its default 1,280 px, in light and dark: the graph column is cut,
-// every drawn row keeps a readable message and its date inside the list, and focusing a hash
-// button (as Tab or a click would) scrolls nothing sideways.
+// every drawn row keeps a readable message and its date inside the list, every row in view has its
+// commit's node inside the graph column (the lanes beyond it folded at its edge), and focusing a
+// hash button (as Tab or a click would) scrolls nothing sideways.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { makeWorld } from "../support/app.mjs";
@@ -54,6 +55,24 @@ const rowGeometry = (driver) =>
       };
     });`);
 
+// Per row in view: how far its node lies outside the graph column's box (0 when inside), its lane
+// count folded at the column's edge.
+const nodePlacement = (driver) =>
+  driver.executeScript(`
+    const viewport = document.querySelector('[role="list"]').closest('[data-slot="scroll-area-viewport"]').getBoundingClientRect();
+    return [...document.querySelectorAll('[role="list"] > [data-index]')].flatMap((row) => {
+      const box = row.getBoundingClientRect();
+      if (box.bottom <= viewport.top || box.top >= viewport.bottom) return [];
+      const column = row.children[0].getBoundingClientRect();
+      const node = row.querySelector("circle.stroke-background");
+      const dot = node ? node.getBoundingClientRect() : null;
+      return [{
+        index: Number(row.dataset.index),
+        outside: dot ? Math.max(0, column.left - dot.left, dot.right - column.right) : Infinity,
+        folded: Number(row.querySelector('[data-slot="commit-graph-row"]')?.dataset.foldedLanes ?? 0),
+      }];
+    });`);
+
 // Every element that has scrolled sideways, the document included.
 const sidewaysScrolled = (driver) =>
   driver.executeScript(`
@@ -86,6 +105,38 @@ describe(`a history of ${LANES} lanes`, () => {
         assert.ok(row.overflow <= 0.5, `row ${row.index}: a cell ends ${row.overflow} px past the list`);
       }
       await screenshot(driver, `history-lanes-${theme}.png`);
+    });
+
+    test(`${theme}: every row in view has its node inside the graph column`, async () => {
+      const { driver } = app;
+      await openRepository(driver, "lanes");
+      await commitsTitle(driver, 100);
+      // The first rows, then rows further down: lanes 117 to 149 and lanes in the middle.
+      for (const [top, picture] of [[0, `history-lanes-nodes-top-${theme}.png`], [1600, `history-lanes-nodes-${theme}.png`]]) {
+        await driver.executeScript(
+          `document.querySelector('[role="list"]').closest('[data-slot="scroll-area-viewport"]').scrollTop = arguments[0]`,
+          top);
+        // The rows are drawn anew after a scroll or a repository's reload: wait for them and their nodes.
+        let rows = [];
+        await driver.wait(async () => {
+          rows = await nodePlacement(driver);
+          return rows.length >= 8 && rows.every((row) => row.outside !== Infinity);
+        }, 10000).catch(() => {});
+        assert.ok(rows.length >= 8, `${rows.length} rows in view`);
+        const outside = rows.filter((row) => row.outside > 0.5).map((row) => `row ${row.index}: ${row.outside} px out`);
+        assert.deepEqual(outside, [], "nodes outside the graph column");
+        const folding = rows.filter((row) => row.folded > 0);
+        assert.ok(folding.length >= rows.length / 2,
+          `rows with lanes folded at the edge: ${folding.map((row) => `${row.index} (${row.folded})`).join(", ")}`);
+        await screenshot(driver, picture);
+      }
+      // Back to the top, once its rows are drawn again, for the tests that follow.
+      await driver.executeScript(
+        `document.querySelector('[role="list"]').closest('[data-slot="scroll-area-viewport"]').scrollTop = 0`);
+      await driver.wait(async () => {
+        const rows = await nodePlacement(driver);
+        return rows.length >= 8 && rows[0].index === 0 && rows.every((row) => row.outside !== Infinity);
+      }, 10000);
     });
 
     test(`${theme}: focusing a hash button scrolls nothing sideways`, async () => {

@@ -118,8 +118,11 @@ describe("the history of a repository with merges and tags", () => {
 
     const top = await find(driver, By.css('[data-index="0"]'));
     assert.match(await top.getText(), /HEAD -> main/);
-    assert.match(await top.getText(), /tag: latest/);
     assert.match(await top.getText(), /merge side 230/);
+    // Labels beyond their share of the cell give way to the subject; the cell's title names the
+    // subject and every ref.
+    const title = await (await top.findElement(By.xpath('.//div[@title]'))).getAttribute("title");
+    assert.match(title, /^merge side 230\n.*tag: latest/);
     // A merge is drawn as the larger node, and its second parent's line leaves for lane 1.
     assert.ok(await top.findElement(By.css('circle[r="5"]')));
     assert.ok((await driver.findElements(By.css('[data-slot="commit-graph-row"] path'))).length > 0);

@@ -1,5 +1,6 @@
 // The main road of the UI in the real program: the repository list, the setup screen, the
-// language switch across a reload and the dark theme, with screenshots of both screens.
+// language switch across a reload (the page's language following it) and the dark theme, with
+// screenshots of both screens.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
@@ -23,6 +24,8 @@ const sidebarEntries = (driver) =>
     const title = [...document.querySelectorAll("h2")].find((h) => h.textContent === "Repositories");
     const column = title?.closest(".w-64");
     return column ? Array.from(column.querySelectorAll("button .truncate"), (e) => e.textContent) : [];`);
+
+const pageLanguage = (driver) => driver.executeScript("return document.documentElement.lang");
 
 const themeState = (driver) =>
   driver.executeScript(
@@ -84,10 +87,12 @@ describe("the main frame with ghq and a few repositories", () => {
     await japanese.click();
     await waitForText(driver, "リポジトリ");
     assert.equal(await driver.executeScript('return localStorage.getItem("i18nextLng")'), "ja");
+    assert.equal(await pageLanguage(driver), "ja");
 
     await reload(driver);
     await waitForText(driver, "リポジトリ");
     assert.ok(await find(driver, By.xpath("//*[text()='リポジトリを選択してください']")));
+    assert.equal(await pageLanguage(driver), "ja");
     // Blank labels when no installed font has Japanese glyphs.
     assert.ok(await glyphsDrawn(driver, "リポジトリを選択してください"), "Japanese glyphs are drawn");
     await screenshot(driver, "main-ja.png");
@@ -96,6 +101,7 @@ describe("the main frame with ghq and a few repositories", () => {
     const english = (await waitForAll(driver, By.css('[role="menuitem"]'), 5000))[0];
     await english.click();
     await waitForText(driver, "Repositories");
+    assert.equal(await pageLanguage(driver), "en");
   });
 
   test("the theme toggle turns the page dark, and the dark theme holds after a reload", async () => {

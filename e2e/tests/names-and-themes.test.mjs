@@ -1,5 +1,5 @@
-// On the real program: a commit that 5,000 branches point at keeps its labels inside the message
-// column; colours that screens set over the kit's hold in the dark theme as in the light one; a
+// On the real program: a commit that 5,000 branches point at keeps its labels inside their share
+// of the message column, the others counted in a "+N" label, and its subject readable; colours that screens set over the kit's hold in the dark theme as in the light one; a
 // branch named with a right-to-left override is shown with a visible mark, in the tree and in the
 // delete confirmation; branches whose emoji or script need joiners are shown as written, and a
 // joiner between Latin letters keeps its mark.
@@ -109,7 +109,7 @@ describe("names and colours on the real program", () => {
   let world;
   const app = drivenProgram(() => (world = makeManyRefsWorld()));
 
-  test("a commit of 5,000 branches keeps its labels inside the message column", async () => {
+  test("a commit of 5,000 branches keeps its labels inside the message column and its subject in view", async () => {
     const { driver } = app;
     await setTheme(driver, "light");
     const row = await find(driver, By.css('[data-index="0"]'), 30000);
@@ -128,6 +128,11 @@ describe("names and colours on the real program", () => {
          date: date.textContent,
          // Labels drawn past the message cell's edge, counting its clipping.
          overAuthor: labels.filter((l) => box(l).right > box(author).left).length,
+         more: labels.at(-1).textContent,
+         subject: message.lastElementChild.textContent,
+         subjectWhole: message.lastElementChild.clientWidth > 0 &&
+           message.lastElementChild.scrollWidth <= message.lastElementChild.clientWidth &&
+           box(message.lastElementChild).right <= box(message).right,
        };`,
       row,
     );
@@ -136,7 +141,10 @@ describe("names and colours on the real program", () => {
     assert.equal(cells.title, refs.trim().split("\n").length, "the row's title lists every ref");
     assert.equal(cells.overflow, "hidden");
     assert.ok(cells.messageRight <= cells.authorLeft, `message ends at ${cells.messageRight}, author starts at ${cells.authorLeft}`);
-    assert.ok(cells.overAuthor > 0, "the labels run on beyond the cell, where it cuts them");
+    assert.equal(cells.overAuthor, 0, "labels drawn past the cell");
+    assert.equal(cells.more, `+${cells.title - (cells.labels - 1)}`, "the label counting the refs not shown");
+    assert.equal(cells.subject, "first");
+    assert.ok(cells.subjectWhole, "the subject is shown whole, inside the cell");
     assert.equal(cells.author, "E2E");
     assert.match(cells.date, /^\d{4}-\d\d-\d\d$/);
     await screenshot(driver, "many-refs-light.png");

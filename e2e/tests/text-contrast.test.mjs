@@ -2,12 +2,14 @@
 // every file status badge, the ahead and behind counts (branch chip, Pull and Push, the branch
 // tree, the worktree card), the end of a fully loaded history, and the hash, author and date
 // cells of a selected and an unselected commit row, the branch search's empty result; then every
-// other text shown on the same screens and in the discard confirmation.
+// other text shown on the same screens and in the discard confirmation. The light theme's short
+// hashes and branch counts, small and thin, are also measured from the screen's pixels.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { makeDetailWorld } from "../support/detail-world.mjs";
+import { drawnContrasts } from "../support/drawn-contrast.mjs";
 import {
   dialogButton,
   dialogGone,
@@ -112,6 +114,15 @@ const WORKTREE_TEXTS = `
   document.querySelectorAll('[data-slot="badge"]').forEach((b) => (found[b.textContent] = b));
   return found;`;
 
+// The short hashes of the first rows and the counts of the two branch sections.
+const DRAWN_TEXTS = `
+  const found = {};
+  [...document.querySelectorAll('[role="list"] [aria-label="Copy commit hash"]')].slice(0, 3)
+    .forEach((b, i) => (found["hash " + i] = b));
+  document.querySelectorAll("section > div:first-child > span:last-child")
+    .forEach((s) => (found[s.parentElement.querySelector(".uppercase").textContent + " count"] = s));
+  return found;`;
+
 const HISTORY_NAMES = [
   ...["selected", "unselected"].flatMap((kind) => ["hash", "author", "date"].map((cell) => `${kind} ${cell}`)),
   "All commits loaded",
@@ -180,4 +191,17 @@ describe("small texts read at 4.5:1 or better", () => {
       await (await driver.findElements(By.css('[aria-label="Repository View Mode"] [role="tab"]')))[0].click();
     });
   }
+
+  test("light: short hashes and branch counts read at 4.5:1 as the screen shows them", async () => {
+    const { driver } = app;
+    await openRepository(driver, "delta");
+    await useTheme(driver, "light");
+    await waitFor(driver, By.xpath('//span[starts-with(normalize-space(.), "All commits loaded (")]'), 20000);
+    const found = await named(driver, DRAWN_TEXTS);
+    const ratios = await drawnContrasts(driver, found.map(([, element]) => element));
+    const readings = found.map(([name], i) => ({ name, ratio: ratios[i] }));
+    console.log(readings.map((r) => `${r.name} ${r.ratio.toFixed(2)}:1`).join(", "));
+    assertReadable(readings, ["hash 0", "hash 1", "hash 2", "Local count", "Remote count"]);
+    await screenshot(driver, "contrast-drawn-light.png");
+  });
 });

@@ -17,16 +17,18 @@ describe('language at start', () => {
   // The shared test set-up has already stored its own language.
   beforeEach(() => localStorage.clear())
 
+  // The page's language is that of the texts shown.
   it.each([
-    ['ja-JP', 'ja-JP', 'セットアップが必要です'],
-    ['fr', 'fr', 'Setup Required'],
-    ['en-GB', 'en-GB', 'Setup Required'],
-  ])('a web view preferring %s', async (preferred, current, title) => {
+    ['ja-JP', 'ja-JP', 'セットアップが必要です', 'ja'],
+    ['fr', 'fr', 'Setup Required', 'en'],
+    ['en-GB', 'en-GB', 'Setup Required', 'en'],
+  ])('a web view preferring %s', async (preferred, current, title, pageLanguage) => {
     stubBrowserLanguages(preferred)
     const i18n = await startPage()
     expect(i18n.language).toBe(current)
     expect(localStorage.getItem('i18nextLng')).toBe(current)
     expect(i18n.t('setup.title')).toBe(title)
+    expect(document.documentElement.lang).toBe(pageLanguage)
   })
 
   it('keeps a picked language for the next start, whatever the web view prefers', async () => {
@@ -34,6 +36,7 @@ describe('language at start', () => {
     const first = await startPage()
     await first.changeLanguage('ja')
     expect(localStorage.getItem('i18nextLng')).toBe('ja')
+    expect(document.documentElement.lang).toBe('ja')
 
     const next = await startPage()
     expect(next.language).toBe('ja')

@@ -19,8 +19,17 @@ const textTables: BackendModule = {
   },
 }
 
+/**
+ * The page's language is that of the texts shown, so the engine shapes them with that
+ * language's glyph forms (Japanese and Chinese differ in some).
+ */
+function markPageLanguage(instance: I18n) {
+  document.documentElement.lang = instance.resolvedLanguage ?? 'en'
+}
+
 /** Sets up the texts and the language detection; the detector keeps the choice under `i18nextLng`. */
 export function setupI18n(instance: I18n = i18n) {
+  instance.on('languageChanged', () => markPageLanguage(instance))
   return instance
     .use(textTables)
     .use(LanguageDetector)

@@ -63,7 +63,7 @@ export function CommitHashButtonWithTexts({
         {...triggerProps}
         onClick={onClick}
         className={mergeClasses(
-          'group/hash text-muted-foreground inline-flex items-center gap-1 rounded font-mono text-xs',
+          'group/hash text-ink-muted inline-flex items-center gap-1 rounded font-mono text-xs',
           badge ? 'bg-muted border px-1.5 py-0.5' : 'hover:bg-accent px-1 py-0.5',
           className,
         )}

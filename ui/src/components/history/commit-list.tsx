@@ -2,8 +2,10 @@ import { type CSSProperties, type ReactNode, useLayoutEffect, useState } from 'r
 import type { CommitGraphLayout } from '@/components/history/graph/commit-graph-layout'
 import { ScrollArea } from '@/components/ui/scroll-area'
 import type { CommitInfo } from '@/lib/commit-info'
+import { useElementWidth } from '@/lib/use-element-width'
 import { useCommitHashTexts } from './commit-hash-button'
 import { CommitListHeader } from './commit-list-header'
+import { LABEL_SHARE } from './commit-ref-labels'
 import { VirtualCommitRows } from './virtual-commit-rows'
 
 const LANE_WIDTH = 14
@@ -17,9 +19,9 @@ export function graphColumnWidth(laneCount: number): number {
 }
 
 /**
- * The graph column's track: its width, but never more than a quarter of the list (lanes beyond
- * are cut at the column's edge), so many lanes cannot squeeze out the message or push the other
- * columns past the list's edge.
+ * The graph column's track: its width, but never more than a quarter of the list (the rows then
+ * narrow or fold their lanes into it), so many lanes cannot squeeze out the message or push the
+ * other columns past the list's edge.
  */
 export function graphColumnTrack(laneCount: number): string {
   const width = graphColumnWidth(laneCount)
@@ -54,6 +56,12 @@ export function CommitList({
   footer,
 }: CommitListProps) {
   const [viewport, setViewport] = useState<HTMLDivElement | null>(null)
+  // The graph column as drawn (its header cell spans it), which the rows fit their lanes into.
+  const [graphCell, setGraphCell] = useState<HTMLSpanElement | null>(null)
+  const graphColumnWidth = useElementWidth(graphCell) ?? undefined
+  const [messageCell, setMessageCell] = useState<HTMLSpanElement | null>(null)
+  const messageWidth = useElementWidth(messageCell)
+  const labelRoom = messageWidth === null ? undefined : messageWidth * LABEL_SHARE
   const hashTexts = useCommitHashTexts()
 
   // A list begun again opens at its newest commit, before it is drawn: left where the last one
@@ -74,7 +82,11 @@ export function CommitList({
 
   return (
     <div className="flex min-h-0 flex-1 flex-col" style={style}>
-      <CommitListHeader graphShown={graphShown} />
+      <CommitListHeader
+        graphShown={graphShown}
+        graphCellRef={setGraphCell}
+        messageCellRef={setMessageCell}
+      />
       <ScrollArea
         className="min-h-0 flex-1"
         viewportRef={setViewport}
@@ -85,6 +97,8 @@ export function CommitList({
           commits={commits}
           graph={graph}
           graphShown={graphShown}
+          graphColumnWidth={graphColumnWidth}
+          labelRoom={labelRoom}
           selectedHash={selectedHash}
           onSelect={onSelect}
           hashTexts={hashTexts}

@@ -22,6 +22,8 @@ interface CommitRowProps {
   index: number
   top: number
   graphShown: boolean
+  graphColumnWidth: number | undefined
+  labelRoom: number | undefined
   graphRow: GraphRow | undefined
   isSelected: boolean
   onSelect: (hash: string) => void
@@ -40,6 +42,8 @@ export const CommitRow = memo(function CommitRow({
   index,
   top,
   graphShown,
+  graphColumnWidth,
+  labelRoom,
   graphRow,
   isSelected,
   onSelect,
@@ -59,9 +63,13 @@ export const CommitRow = memo(function CommitRow({
       )}
     >
       {graphShown && (
-        // Clipped, not scrollable: lanes past a capped column end at its edge.
+        // Clipped, not scrollable: until the column's width is known the lanes may run past it.
         <div className="flex h-full min-w-0 items-center overflow-clip">
-          <CommitGraphRow graphRow={graphRow} isSelected={isSelected} />
+          <CommitGraphRow
+            graphRow={graphRow}
+            isSelected={isSelected}
+            columnWidth={graphColumnWidth}
+          />
         </div>
       )}
       <div className="min-w-0">
@@ -69,9 +77,9 @@ export const CommitRow = memo(function CommitRow({
       </div>
       <div
         className="flex min-w-0 items-center gap-1.5 overflow-hidden"
-        title={commit.refs.length > 0 ? commit.refs.map(visibleName).join(', ') : undefined}
+        title={commit.refs.length > 0 ? refsTitle(commit) : undefined}
       >
-        <CommitRefLabels refs={commit.refs} />
+        <CommitRefLabels refs={commit.refs} room={labelRoom} />
         <span className="truncate">{commit.message}</span>
       </div>
       <span className="text-muted-foreground truncate text-xs">{commit.author}</span>
@@ -79,6 +87,11 @@ export const CommitRow = memo(function CommitRow({
     </div>
   )
 })
+
+/** The subject, then every ref: labels that give way leave the subject readable here. */
+function refsTitle({ message, refs }: CommitInfo): string {
+  return `${message}\n${refs.map(visibleName).join(', ')}`
+}
 
 /** The day of the commit; the whole date in a tooltip above it. */
 function CommitDateCell({ date }: { date: string }) {

@@ -12,6 +12,10 @@ interface VirtualCommitRowsProps {
   commits: readonly CommitInfo[]
   graph: CommitGraphLayout | null
   graphShown: boolean
+  /** The graph column's drawn width, once known. */
+  graphColumnWidth: number | undefined
+  /** The px a row's ref labels may take, once known. */
+  labelRoom: number | undefined
   selectedHash: string | null
   onSelect: (hash: string) => void
   hashTexts: CommitHashTexts
@@ -28,6 +32,8 @@ export const VirtualCommitRows = memo(function VirtualCommitRows({
   commits,
   graph,
   graphShown,
+  graphColumnWidth,
+  labelRoom,
   selectedHash,
   onSelect,
   hashTexts,
@@ -56,6 +62,8 @@ export const VirtualCommitRows = memo(function VirtualCommitRows({
             index={index}
             top={start}
             graphShown={graphShown}
+            graphColumnWidth={graphColumnWidth}
+            labelRoom={labelRoom}
             graphRow={graph?.get(commit.hash)}
             isSelected={commit.hash === selectedHash}
             onSelect={onSelect}

@@ -116,6 +116,14 @@ describe('BranchList', () => {
     expect(within(section('Local')).getByText('-')).toHaveClass('italic')
   })
 
+  it('shows nothing under the search box of a repository without remote branches', () => {
+    renderList(localExample)
+    const remote = section('Remote')
+    expect(within(remote).getByPlaceholderText('Search')).toBeInTheDocument()
+    expect(remote.querySelector('p')).toBeNull()
+    expect(headerCount('Remote')).toBe('0')
+  })
+
   it.each([
     { what: 'a local branch', branch: 'fix/a/b', switched: true },
     { what: 'a remote branch', branch: 'origin/main', switched: true },

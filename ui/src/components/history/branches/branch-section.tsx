@@ -103,9 +103,12 @@ export function BranchSection({
             </div>
           )}
           {tree.length === 0 ? (
-            <p className="text-muted-foreground px-3 py-1 text-xs italic">
-              {searching ? t('repo.no_matching_branches') : '-'}
-            </p>
+            // Under the search box an empty list needs no mark of its own: the box and the count say it.
+            (searching || !searchable) && (
+              <p className="text-muted-foreground px-3 py-1 text-xs italic">
+                {searching ? t('repo.no_matching_branches') : '-'}
+              </p>
+            )
           ) : (
             tree.map((node) => (
               <BranchTreeRow

@@ -1,11 +1,14 @@
 import { memo } from 'react'
 import { GRAPH_LANE_WIDTH, GRAPH_ROW_HEIGHT, type GraphRow, type GraphSegment } from './graph-row'
+import { FOLD_MARKER_COLOR, fitLanes, fitRow } from './lane-fit'
 
 interface CommitGraphRowProps {
   graphRow?: GraphRow
   isSelected?: boolean
   rowHeight?: number
   laneWidth?: number
+  /** The width of the column the drawing must stay in, in px; unbounded when absent. */
+  columnWidth?: number
 }
 
 /** The narrowest drawing, and the placeholder drawn without a row. */
@@ -20,33 +23,57 @@ const MIN_WIDTH = 24
  * the whole row, and when it is taller than `rowHeight` the lines crossing the row's top and
  * bottom are carried on to the cell's edges above and below the centred drawing, so a line of one
  * row meets the same line in the next.
+ *
+ * In a column too narrow for every lane, the lanes are narrowed and then folded at its edge
+ * (`fitLanes`), the same way in every row, so the node and its lines are always in the column.
  */
 export const CommitGraphRow = memo(function CommitGraphRow({
   graphRow,
   isSelected = false,
   rowHeight = GRAPH_ROW_HEIGHT,
   laneWidth = GRAPH_LANE_WIDTH,
+  columnWidth,
 }: CommitGraphRowProps) {
   if (graphRow === undefined) return <div className="shrink-0" style={{ width: MIN_WIDTH }} />
 
-  const width = Math.max((graphRow.maxLanes + 0.5) * laneWidth, MIN_WIDTH)
-  const x = (graphRow.lane + 0.5) * laneWidth
+  const fit = fitLanes(graphRow.maxLanes, laneWidth, columnWidth)
+  const fitted = fitRow(graphRow, laneWidth, rowHeight, fit)
+  const width = Math.max(fitted.width, MIN_WIDTH)
+  const { x, markerX } = fitted
   const y = rowHeight / 2
+  const marker: GraphSegment[] =
+    markerX === null
+      ? []
+      : [{ x1: markerX, y1: 0, x2: markerX, y2: rowHeight, color: FOLD_MARKER_COLOR }]
+  const bridged = [...marker, ...fitted.paths]
   return (
     <div
       data-slot="commit-graph-row"
+      data-folded-lanes={fitted.foldedLanes || undefined}
       className="pointer-events-none flex h-full shrink-0 flex-col select-none"
       style={{ width, minHeight: rowHeight }}
     >
       <LaneBridge
         lines={crossingLines(
-          graphRow.paths,
+          bridged,
           (s) => s.y1 === 0,
           (s) => s.x1,
         )}
       />
       <svg width={width} height={rowHeight} overflow="visible" className="shrink-0">
-        {graphRow.paths.map((segment, index) => (
+        {markerX !== null && (
+          <line
+            data-slot="lane-fold"
+            x1={markerX}
+            y1={0}
+            x2={markerX}
+            y2={rowHeight}
+            stroke={FOLD_MARKER_COLOR}
+            strokeWidth={2}
+            strokeDasharray="4 4"
+          />
+        )}
+        {fitted.paths.map((segment, index) => (
           <SegmentLine key={index} segment={segment} />
         ))}
         {isSelected && (
@@ -62,6 +89,7 @@ export const CommitGraphRow = memo(function CommitGraphRow({
           />
         )}
         <circle
+          data-slot="commit-node"
           cx={x}
           cy={y}
           r={graphRow.isMerge ? 5 : 3.5}
@@ -73,7 +101,7 @@ export const CommitGraphRow = memo(function CommitGraphRow({
       </svg>
       <LaneBridge
         lines={crossingLines(
-          graphRow.paths,
+          bridged,
           (s) => s.y2 === rowHeight,
           (s) => s.x2,
         )}
