@@ -45,7 +45,7 @@ void check_deleted(const std::string& target_path, DiscardJob& job) {
 // The set-aside entries of done untracked rows, in a folder of their own (a rename's old path
 // may be an untracked row's name), are deleted last.
 void run_jobs(const std::string& target_path, const std::string& git_dir,
-              std::vector<DiscardJob>& jobs, const EntryMover& move) {
+              std::vector<DiscardJob>& jobs, const EntryMover& move, DiscardResult& result) {
     SetAside aside(target_path, set_aside_folder(git_dir));
     std::set<std::string> not_removed;
     std::vector<DiscardJob*> tracked;
@@ -61,8 +61,11 @@ void run_jobs(const std::string& target_path, const std::string& git_dir,
     }
     discard_tracked(target_path, git_dir, tracked, not_removed);
     for (const DiscardJob& job : jobs) {
-        if (!job.error && job.untracked)
+        if (!job.error && job.untracked) {
             aside.drop(job.name);
+            if (auto copy = aside.kept_at(job.name))
+                result.kept.push_back({job.target->path, *copy});
+        }
     }
     aside.finish();
 }
@@ -101,7 +104,14 @@ nlohmann::ordered_json to_json(const DiscardResult& result) {
     auto failed = nlohmann::ordered_json::array();
     for (const DiscardFailure& failure : result.failed)
         failed.push_back({{"path", failure.path}, {"error", failure.error}});
-    return {{"succeeded", result.succeeded}, {"failed", std::move(failed)}};
+    nlohmann::ordered_json reply = {{"succeeded", result.succeeded}, {"failed", std::move(failed)}};
+    if (!result.kept.empty()) {
+        auto kept = nlohmann::ordered_json::array();
+        for (const DiscardKept& copy : result.kept)
+            kept.push_back({{"path", copy.path}, {"copy", copy.copy}});
+        reply["kept"] = std::move(kept);
+    }
+    return reply;
 }
 
 platform::Removal move_worktree_entry(const std::string& root, const std::string& relative,
@@ -138,7 +148,7 @@ DiscardResult discard_working_tree_files(const std::string& target_path,
         return result;
     }
     std::vector<DiscardJob> jobs = plan_discard(target_path, checked, *view, *index);
-    run_jobs(target_path, *git_dir, jobs, move);
+    run_jobs(target_path, *git_dir, jobs, move, result);
     report(jobs, result);
     return result;
 }
