@@ -91,13 +91,50 @@ std::vector<DiscardJob*> not_done(const std::string& target_path,
 void split(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
            const GitError& error);
 
+// After git stopped at a required filter that failed, the jobs whose filter fails too fail
+// now, found for all of them in one run, instead of one run of git for each; gives the rest.
+std::vector<DiscardJob*> without_failing_filters(const std::string& target_path,
+                                                 const std::vector<DiscardJob*>& left,
+                                                 const GitError& error) {
+    if (stderr_of(error).find(": smudge filter ") == std::string::npos)
+        return left;
+    std::vector<std::string> paths;
+    for (const DiscardJob* job : left)
+        paths.push_back(restored_path(*job));
+    const std::map<std::string, std::string> failing = failing_smudges(target_path, paths);
+    std::vector<DiscardJob*> rest;
+    for (DiscardJob* job : left) {
+        const std::string& path = restored_path(*job);
+        const auto driver = failing.find(path);
+        if (driver == failing.end()) {
+            rest.push_back(job);
+            continue;
+        }
+        job->error =
+            fmt_git_error(exec_error("Command git failed", "fatal: " + path + ": smudge filter " +
+                                                               driver->second + " failed\n"));
+    }
+    return rest;
+}
+
 // What a run of `jobs` that failed with `error` came to: the jobs it did not get done fail
 // with git's reason, or, when git stopped early, are run again.
 void settle(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
             const GitError& error) {
-    const std::vector<DiscardJob*> left = not_done(target_path, jobs, error);
+    std::vector<DiscardJob*> left = not_done(target_path, jobs, error);
     if (left.empty())
         return;
+    if (stopped_early(error) && left.size() > 1) {
+        const std::size_t before = left.size();
+        left = without_failing_filters(target_path, left, error);
+        if (left.size() < before) {
+            if (left.empty())
+                return;
+            if (auto run = restore(target_path, left); !run)
+                settle(target_path, left, run.error());
+            return;
+        }
+    }
     if (!stopped_early(error) || left.size() == 1) {
         for (DiscardJob* job : left)
             job->error = reason(target_path, error, restored_path(*job));

@@ -161,6 +161,45 @@ TEST(DiscardTest, AFailedRunIsSplitToFindThePathThatFailed) {
     EXPECT_EQ(status(repo), "");
 }
 
+// Git's restore stops at the first file whose required filter fails; the others whose filter
+// fails are found together, not by starting git again for each of them.
+TEST(DiscardTest, FilesWhoseRequiredFilterFailsAreFoundTogether) {
+    TempDir repo;
+    sh("git init -q . && i=0; while [ $i -lt 30 ]; do i=$((i+1)); echo $i > f$i.txt; "
+       "echo $i > bad$i.txt; done && git add . && git commit -q -m base && "
+       "for f in *.txt; do echo edit >> $f; done && git config filter.bad.clean cat && "
+       "git config filter.bad.smudge false && git config filter.bad.required true && "
+       "echo 'bad* filter=bad' > .git/info/attributes",
+       repo.path());
+    std::vector<std::string> paths, good, bad;
+    for (int i = 1; i <= 30; ++i) {
+        good.push_back("f" + std::to_string(i) + ".txt");
+        bad.push_back("bad" + std::to_string(i) + ".txt");
+        paths.insert(paths.end(), {good.back(), bad.back()});
+    }
+
+    DiscardResult result;
+    {
+        LoggedGit git;
+        result = discard_working_tree_files(repo.str(), tracked(paths));
+        EXPECT_LE(git.restore_runs().size(), 3u);
+    }
+    EXPECT_EQ(result.succeeded, good);
+    ASSERT_EQ(result.failed.size(), bad.size()) << failures(result);
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        EXPECT_EQ(result.failed[i].path, bad[i]);
+        EXPECT_NE(result.failed[i].error.find(bad[i] + ": smudge filter bad failed"),
+                  std::string::npos)
+            << result.failed[i].error;
+    }
+    std::string modified;
+    for (const std::string& path : bad)
+        modified += " M " + path + "\n";
+    EXPECT_EQ(sh("git status --porcelain | sort", repo.path()),
+              sh("printf '" + modified + "' | sort"));
+    EXPECT_EQ(sh("cat bad7.txt", repo.path()), "7\nedit\n");
+}
+
 TEST(DiscardTest, UntrackedAndNewlyAddedFilesAreDeleted) {
     TempDir repo;
     sh("git init -q . && echo a > a.txt && git add a.txt && git commit -q -m base && "
