@@ -1,8 +1,12 @@
 #include "git/discard/discard.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 
+#include "git/discard/open_top.h"
 #include "git/discard/plan.h"
 #include "git/discard/set_aside.h"
 #include "git/discard/tracked.h"
@@ -33,9 +37,9 @@ void set_untracked_aside(SetAside& aside, DiscardJob& job, const EntryMover& mov
 
 // An untracked row moved without error that is still on disk has failed.
 void check_deleted(const std::string& target_path, DiscardJob& job) {
-    std::error_code error;
-    if (!job.error && std::filesystem::exists(
-                          std::filesystem::symlink_status(target_path + "/" + job.name, error)))
+    struct stat info {};
+    if (!job.error &&
+        fstatat(OpenTop(target_path).fd(), job.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         job.error = fmt_git_error(exec_error("Still on disk: " + job.target->path));
 }
 

@@ -22,10 +22,10 @@ std::string system_error() {
 }
 
 // Removes a file, a link or an empty folder; nothing there is fine.
-bool remove_entry(const std::string& full) {
-    if (unlink(full.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR)
+bool remove_entry(int top, const std::string& name) {
+    if (unlinkat(top, name.c_str(), 0) == 0 || errno == ENOENT || errno == ENOTDIR)
         return true;
-    return (errno == EISDIR || errno == EPERM) && rmdir(full.c_str()) == 0;
+    return (errno == EISDIR || errno == EPERM) && unlinkat(top, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
@@ -40,6 +40,7 @@ std::string set_aside_folder(const std::string& git_dir) {
 
 SetAside::SetAside(std::string root, std::string folder)
     : root_(std::move(root)),
+      top_(root_),
       // The folder is <git dir>/ostrel-discard/<id>.
       mode_(aside_folder_mode(folder.substr(0, folder.rfind('/', folder.rfind('/') - 1)))),
       primary_(folder, mode_, false) {}
@@ -98,9 +99,8 @@ platform::Removal SetAside::place(const std::string& name, const Move& move, boo
 }
 
 std::optional<std::string> SetAside::move_out(const std::string& name) {
-    const std::string full = root_ + "/" + name;
     struct stat info {};
-    if (lstat(full.c_str(), &info) != 0) {
+    if (fstatat(top_.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT && errno != ENOTDIR)
             return system_error();
         cleared_.insert(name);  // whatever stands there later is git's
@@ -110,7 +110,7 @@ std::optional<std::string> SetAside::move_out(const std::string& name) {
     const platform::Removal removal = place(
         name,
         [&](const std::string& to) {
-            if (rename(full.c_str(), to.c_str()) == 0)
+            if (renameat(top_.fd(), name.c_str(), AT_FDCWD, to.c_str()) == 0)
                 return platform::Removal{platform::Removal::Outcome::Removed, "", 0};
             const int number = errno;
             return platform::Removal{platform::Removal::Outcome::Failed,
@@ -137,14 +137,13 @@ platform::Removal SetAside::take_out(const std::string& name, const EntryMover& 
 std::optional<std::string> SetAside::put_back(const std::string& name) {
     if (!cleared_.contains(name))
         return std::nullopt;  // never moved: what stands there is still the user's
-    const std::string full = root_ + "/" + name;
-    if (!remove_entry(full))
+    if (!remove_entry(top_.fd(), name))
         return "cannot remove what git wrote at " + name + ": " + system_error();
     const auto kept = kept_.find(name);
     if (kept == kept_.end())
         return std::nullopt;
     const std::string from = kept->second.store->place_of(kept->second.number);
-    if (rename(from.c_str(), full.c_str()) != 0)
+    if (renameat(AT_FDCWD, from.c_str(), top_.fd(), name.c_str()) != 0)
         return "cannot put " + name + " back from " + from + ": " + system_error();
     kept_.erase(kept);
     return std::nullopt;
@@ -186,8 +185,8 @@ void SetAside::record_folders(const std::string& name) {
         if (folder_modes_.contains(parent))
             continue;
         struct stat info {};
-        const bool folder =
-            lstat((root_ + "/" + parent).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        const bool folder = fstatat(top_.fd(), parent.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(info.st_mode);
         folder_modes_[parent] = folder ? std::optional<mode_t>(info.st_mode & 07777) : std::nullopt;
     }
 }
@@ -198,17 +197,17 @@ void SetAside::restore_folders(const std::string& name) {
         const auto recorded = folder_modes_.find(parent);
         if (recorded == folder_modes_.end() || !recorded->second)
             continue;
-        const std::string full = root_ + "/" + parent;
         struct stat info {};
-        if (lstat(full.c_str(), &info) != 0 && mkdir(full.c_str(), *recorded->second) != 0)
+        if (fstatat(top_.fd(), parent.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+            mkdirat(top_.fd(), parent.c_str(), *recorded->second) != 0)
             return;
         if ((info.st_mode & 07777) != *recorded->second)
-            chmod(full.c_str(), *recorded->second);  // mkdir applied the umask
+            fchmodat(top_.fd(), parent.c_str(), *recorded->second, 0);  // mkdir applied the umask
     }
     for (auto it = on_the_way.rbegin(); it != on_the_way.rend(); ++it) {
         const auto recorded = folder_modes_.find(*it);
         if (recorded != folder_modes_.end() && !recorded->second)
-            rmdir((root_ + "/" + *it).c_str());  // fails, as it should, unless git made it empty
+            unlinkat(top_.fd(), it->c_str(), AT_REMOVEDIR);  // fails unless git made it empty
     }
 }
 

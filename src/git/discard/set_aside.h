@@ -12,6 +12,7 @@
 
 #include "git/discard/aside_store.h"
 #include "git/discard/discard.h"
+#include "git/discard/open_top.h"
 
 namespace ostrel::git {
 
@@ -71,6 +72,7 @@ class SetAside {
     };
 
     std::string root_;
+    OpenTop top_;  // names below the root are reached from it
     mode_t mode_;
     AsideStore primary_;
     std::map<std::string, std::unique_ptr<AsideStore>> hidden_;  // by the folder they stand in

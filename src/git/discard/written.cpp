@@ -93,8 +93,7 @@ Result<WrittenFiles> WrittenFiles::read(const std::string& target_path) {
     auto listing = run_git_bytes(target_path, {"ls-files", "-s", "--debug", "-z"});
     if (!listing)
         return listing.error();
-    WrittenFiles written;
-    written.root_ = target_path;
+    WrittenFiles written(target_path);
     for (std::string& path : split_fields(*staged, '\0'))
         written.staged_.insert(std::move(path));
     written.recorded_ = parse(*listing);
@@ -112,7 +111,7 @@ bool WrittenFiles::holds_commit(const std::string& path) const {
 bool WrittenFiles::unchanged_since_written(const std::string& path,
                                            const Recorded& recorded) const {
     struct stat info {};
-    if (lstat((root_ + "/" + path).c_str(), &info) != 0)
+    if (fstatat(top_.fd(), path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     const auto low = [](auto value) { return static_cast<std::uint32_t>(value); };
     const bool link = recorded.mode == "120000";
@@ -130,10 +129,10 @@ bool WrittenFiles::unchanged_since_written(const std::string& path,
 // smudge that clean does not undo): the content then decides.
 bool WrittenFiles::written_as_committed(const std::string& path, const std::string& mode) const {
     struct stat info {};
-    if (mode == "120000" || lstat((root_ + "/" + path).c_str(), &info) != 0 ||
+    if (mode == "120000" || fstatat(top_.fd(), path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode) || ((info.st_mode & S_IXUSR) != 0) != (mode == "100755"))
         return false;
-    const int fd = open((root_ + "/" + path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openat(top_.fd(), path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool same = same_as_output(fd, root_, {"cat-file", "--filters", "HEAD:" + path});

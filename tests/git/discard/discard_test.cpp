@@ -527,3 +527,34 @@ TEST(DiscardTest, SuccessIsJudgedByWhatIsOnDisk) {
     EXPECT_EQ(read(repo.path() / "a.txt"), "ABC\n");
     EXPECT_EQ(status(repo), " M a.txt\n?? untracked.txt\n");
 }
+
+// Git reaches a file from the worktree's top, so its path may be as long as the system allows
+// for a path relative to the top: longer, with the top in front, than a path may be.
+TEST(DiscardTest, AFileWhosePathIsLongerThanThePathLimitWithTheTopInFront) {
+    TempDir repo;
+    std::string folder;
+    for (int i = 0; i < 20; ++i)
+        folder += std::string(200, static_cast<char>('a' + i)) + "/";
+    const std::string tracked_name(64, 't'), untracked_name(64, 'u');
+    const std::string tracked_file = folder + tracked_name;  // 4,084 bytes
+    ASSERT_EQ(tracked_file.size(), 4084u);
+    ASSERT_GT(repo.str().size() + 1 + tracked_file.size(), 4096u);
+    // The shell reaches the files from inside the folder, as a path of its own would be too long.
+    const std::string first = folder.substr(0, 2010), second = folder.substr(2010);
+    const std::string inside =
+        "mkdir -p " + first + " && cd " + first + " && mkdir -p " + second + " && cd " + second;
+    sh("git init -q . && (" + inside + " && echo base > " + tracked_name +
+           ") && git add -A && git commit -q -m base && " + inside + " && echo edit >> " +
+           tracked_name + " && echo new > " + untracked_name,
+       repo.path());
+
+    const auto result = discard_working_tree_files(
+        repo.str(), {{tracked_file, false}, {folder + untracked_name, true}});
+
+    EXPECT_EQ(result.succeeded.size(), 2u);
+    for (const DiscardFailure& failure : result.failed)
+        ADD_FAILURE() << failure.error.substr(failure.error.rfind('/'));
+    EXPECT_EQ(status(repo), "");
+    EXPECT_EQ(sh(inside + " && cat " + tracked_name + " && ls", repo.path()),
+              "base\n" + tracked_name + "\n");
+}
