@@ -141,13 +141,12 @@ std::map<std::string, std::string> failing_smudges(const std::string& target_pat
         if (needed == required.end() || needed->second != "true" || smudge == smudges.end() ||
             processes.contains(driver) || !fits_a_batch_line(path))
             continue;
-        // The driver's own command, as git runs it; when it fails, what it was given is read to
-        // the end (git is still writing it) and its path (git puts it for %f, quoted) is noted.
+        // The driver's own command, as git runs it; when it fails, its path (git puts it for %f,
+        // quoted) is noted, and git, told the filter is not required, goes on to the next.
         if (wrapped.insert(driver).second) {
             args.insert(args.end(), {"-c",
                                      "filter." + driver + ".smudge=(\n" + smudge->second +
-                                         "\n) || { cat >/dev/null; printf '%s\\n' %f >> '" +
-                                         marks.path + "'; }",
+                                         "\n) || printf '%s\\n' %f >> '" + marks.path + "'",
                                      "-c", "filter." + driver + ".required=false"});
         }
         tried.emplace_back(path, driver);
