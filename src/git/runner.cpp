@@ -2,6 +2,7 @@
 
 #include "git/repository_child.h"
 #include "git/text.h"
+#include "git/unit_result.h"
 
 namespace ostrel::git {
 namespace {
@@ -85,6 +86,17 @@ Result<std::string> run_git_bytes(const std::string& path, const std::vector<std
     platform::SpawnOptions options;
     options.input = std::move(input);
     return run_for_bytes("git", in_folder(path, args), options);
+}
+
+Result<Unit> run_git_streamed(const std::string& path, const std::vector<std::string>& args,
+                              std::function<void(std::string_view)> stream,
+                              std::optional<std::string> input) {
+    if (auto checked = validate_repo_path(path); !checked)
+        return checked.error();
+    platform::SpawnOptions options;
+    options.input = std::move(input);
+    options.stdout_stream = std::move(stream);
+    return as_unit(run_for_bytes("git", in_folder(path, args), options));
 }
 
 }  // namespace ostrel::git

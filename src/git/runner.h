@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "git/result.h"
@@ -36,5 +38,11 @@ Result<std::string> run_git_keep_start(const std::string& path,
 // `input`, when given, is git's standard input.
 Result<std::string> run_git_bytes(const std::string& path, const std::vector<std::string>& args,
                                   std::optional<std::string> input = std::nullopt);
+
+// As run_git_bytes, but the output is handed to `stream` piece by piece as git writes it and
+// not kept: output of any size takes bounded memory.
+Result<Unit> run_git_streamed(const std::string& path, const std::vector<std::string>& args,
+                              std::function<void(std::string_view)> stream,
+                              std::optional<std::string> input = std::nullopt);
 
 }  // namespace ostrel::git

@@ -45,8 +45,21 @@ bool reaped(pid_t child, int& status, bool end_group, int wait_flag = WNOHANG) {
     return answer != 0;
 }
 
-// Appends one read's worth; false once the pipe is done (end of file or an error).
-bool read_some(int fd, std::string& sink) {
+// Where one pipe's bytes go: handed on as they come, or kept.
+struct Sink {
+    std::string& kept;
+    const std::function<void(std::string_view)>& stream;
+
+    void take(const char* bytes, std::size_t size) const {
+        if (stream)
+            stream(std::string_view(bytes, size));
+        else
+            kept.append(bytes, size);
+    }
+};
+
+// Takes one read's worth; false once the pipe is done (end of file or an error).
+bool read_some(int fd, const Sink& sink) {
     char buffer[kReadSize];
     ssize_t n;
     do {
@@ -54,12 +67,12 @@ bool read_some(int fd, std::string& sink) {
     } while (n < 0 && errno == EINTR);
     if (n <= 0)
         return false;
-    sink.append(buffer, static_cast<std::size_t>(n));
+    sink.take(buffer, static_cast<std::size_t>(n));
     return true;
 }
 
 // Takes the bytes already in the pipe and no more, so a background writer cannot hold us.
-void take_waiting(int fd, std::string& sink) {
+void take_waiting(int fd, const Sink& sink) {
     int waiting = 0;
     if (ioctl(fd, FIONREAD, &waiting) != 0)
         return;
@@ -72,7 +85,7 @@ void take_waiting(int fd, std::string& sink) {
             continue;
         if (n <= 0)
             return;
-        sink.append(buffer, static_cast<std::size_t>(n));
+        sink.take(buffer, static_cast<std::size_t>(n));
         left -= static_cast<std::size_t>(n);
     }
 }
@@ -80,12 +93,14 @@ void take_waiting(int fd, std::string& sink) {
 }  // namespace
 
 int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& out,
-                              std::string& err, bool end_group) {
+                              std::string& err, bool end_group,
+                              const std::function<void(std::string_view)>& out_stream) {
     // Readable once the child has exited, whoever else holds its pipes. Called directly:
     // the C library's declaration of it cannot be linked from C++ in every version.
     const int exit_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {exit_fd, POLLIN, 0}};
-    std::string* sinks[2] = {&out, &err};
+    static const std::function<void(std::string_view)> kept;
+    const Sink sinks[2] = {{out, out_stream}, {err, kept}};
     int status = 0;
     bool exited = false;
     while (!exited && (fds[0].fd >= 0 || fds[1].fd >= 0)) {
@@ -95,7 +110,7 @@ int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& 
             break;
         }
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd >= 0 && fds[i].revents != 0 && !read_some(fds[i].fd, *sinks[i]))
+            if (fds[i].fd >= 0 && fds[i].revents != 0 && !read_some(fds[i].fd, sinks[i]))
                 fds[i].fd = -1;
         }
         if (exit_fd < 0 || fds[2].revents != 0)
@@ -104,7 +119,7 @@ int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& 
     if (exited) {
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd >= 0)
-                take_waiting(fds[i].fd, *sinks[i]);
+                take_waiting(fds[i].fd, sinks[i]);
         }
     } else {
         reaped(child, status, end_group, 0);

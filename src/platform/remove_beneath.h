@@ -15,6 +15,7 @@ struct Removal {
     };
     Outcome outcome = Outcome::Failed;
     std::string error;
+    int error_number = 0;  // the system's, when Failed by one
 };
 
 // Removes `relative` ('/'-separated; empty and "." components skipped) inside the folder

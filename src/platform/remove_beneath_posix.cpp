@@ -40,7 +40,7 @@ class Fd {
 };
 
 Removal failed(int error_number) {
-    return {Removal::Outcome::Failed, os_error_text(error_number)};
+    return {Removal::Outcome::Failed, os_error_text(error_number), error_number};
 }
 
 // The names in an open folder, read through a duplicate so that `folder` stays usable.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct SpawnOptions {
     // Only run_captured: once the program has exited, whatever it left running in its process
     // group (its own, since it gets its own session) is killed.
     bool end_process_group = false;
+    // Only run_captured: when set, standard output is handed to it piece by piece as it arrives
+    // and not kept, so that output of any size takes bounded memory.
+    std::function<void(std::string_view)> stdout_stream = {};
 };
 
 // A program run to completion with what it wrote to both output streams.

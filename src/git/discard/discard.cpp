@@ -1,5 +1,7 @@
 #include "git/discard/discard.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 
 #include "git/discard/footprint.h"
 #include "git/discard/lock.h"
+#include "git/discard/open_top.h"
 #include "git/discard/plan.h"
 #include "git/discard/set_aside.h"
 #include "git/discard/tracked.h"
@@ -38,10 +41,9 @@ void set_untracked_aside(SetAside& aside, DiscardJob& job, const EntryMover& mov
 // An untracked row the mover claims to have moved but did not is still on disk: it has failed.
 // What stands there after its entry was moved is another program's new file.
 void check_deleted(const std::string& target_path, const SetAside& aside, DiscardJob& job) {
-    std::error_code error;
+    struct stat info {};
     if (!job.error && !aside.holds(job.name) &&
-        std::filesystem::exists(
-            std::filesystem::symlink_status(target_path + "/" + job.name, error)))
+        fstatat(OpenTop(target_path).fd(), job.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         job.error = fmt_git_error(exec_error("Still on disk: " + job.target->path));
 }
 
@@ -58,7 +60,7 @@ void remove_emptied_folders(const std::string& target_path, const std::set<std::
 // The set-aside entries of done untracked rows, in a folder of their own (a rename's old path
 // may be an untracked row's name), are deleted last.
 void run_jobs(const std::string& target_path, const std::string& git_dir,
-              std::vector<DiscardJob>& jobs, const EntryMover& move) {
+              std::vector<DiscardJob>& jobs, const EntryMover& move, DiscardResult& result) {
     SetAside aside(target_path, set_aside_folder(git_dir));
     std::set<std::string> not_removed;
     std::vector<DiscardJob*> tracked;
@@ -82,6 +84,8 @@ void run_jobs(const std::string& target_path, const std::string& git_dir,
         aside.drop(job.name);
         for (const std::string& parent : parents(job.name))
             emptied.insert(parent);
+        if (auto copy = aside.kept_at(job.name))
+            result.kept.push_back({job.target->path, *copy});
     }
     aside.finish();
     remove_emptied_folders(target_path, emptied);
@@ -122,7 +126,14 @@ nlohmann::ordered_json to_json(const DiscardResult& result) {
     auto failed = nlohmann::ordered_json::array();
     for (const DiscardFailure& failure : result.failed)
         failed.push_back({{"path", failure.path}, {"error", failure.error}});
-    return {{"succeeded", result.succeeded}, {"failed", std::move(failed)}};
+    nlohmann::ordered_json reply = {{"succeeded", result.succeeded}, {"failed", std::move(failed)}};
+    if (!result.kept.empty()) {
+        auto kept = nlohmann::ordered_json::array();
+        for (const DiscardKept& copy : result.kept)
+            kept.push_back({{"path", copy.path}, {"copy", copy.copy}});
+        reply["kept"] = std::move(kept);
+    }
+    return reply;
 }
 
 platform::Removal move_worktree_entry(const std::string& root, const std::string& relative,
@@ -171,7 +182,7 @@ DiscardResult discard_working_tree_files(const std::string& target_path,
         return result;
     }
     std::vector<DiscardJob> jobs = plan_discard(target_path, checked, *view, *index);
-    run_jobs(target_path, *git_dir, jobs, move);
+    run_jobs(target_path, *git_dir, jobs, move, result);
     report(jobs, result);
     return result;
 }

@@ -22,9 +22,17 @@ struct DiscardFailure {
     std::string error;
 };
 
+// A discarded file whose moved-away copy could not be deleted (a file in it that may not be
+// deleted): the copy stays at `copy` for the user to delete.
+struct DiscardKept {
+    std::string path;
+    std::string copy;
+};
+
 struct DiscardResult {
     std::vector<std::string> succeeded;
     std::vector<DiscardFailure> failed;
+    std::vector<DiscardKept> kept;  // written as "kept" only when not empty
 };
 
 nlohmann::ordered_json to_json(const DiscardResult& result);

@@ -1,5 +1,6 @@
 #include "git/discard/footprint.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,9 +14,9 @@ namespace {
 enum class Kind { Absent, File, Link, Folder, Unreadable };
 
 // What is at `full`, not following a link; `error` holds the system's text when unreadable.
-Kind look(const std::string& full, std::string* error = nullptr) {
+Kind look(const OpenTop& top, const std::string& name, std::string* error = nullptr) {
     struct stat info {};
-    if (lstat(full.c_str(), &info) != 0) {
+    if (fstatat(top.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         const int number = errno;
         if (number == ENOENT || number == ENOTDIR)
             return Kind::Absent;
@@ -50,7 +51,7 @@ std::vector<std::string> parents(const std::string& name) {
 
 Footprint::Footprint(const std::string& root, const StatusView& view,
                      const std::set<std::string>& index_paths, const NamedRemovals& named)
-    : root_(root), view_(view), index_(index_paths), named_(named) {}
+    : root_(root), top_(root), view_(view), index_(index_paths), named_(named) {}
 
 std::string Footprint::describe(const std::string& name, bool folder, bool link) const {
     const std::string what = folder ? "folder" : link ? "link" : "file";
@@ -108,7 +109,7 @@ FootprintCheck Footprint::write(const std::string& name) const {
             return check;
         }
         std::string error;
-        const Kind kind = look(root_ + "/" + parent, &error);
+        const Kind kind = look(top_, parent, &error);
         if (kind == Kind::Unreadable) {
             check.in_the_way = "cannot read " + parent + ": " + error;
             return check;
@@ -131,7 +132,7 @@ FootprintCheck Footprint::write(const std::string& name) const {
         check.relies_on.push_back(*it);
     }
     std::string error;
-    const Kind kind = look(root_ + "/" + name, &error);
+    const Kind kind = look(top_, name, &error);
     switch (kind) {
         case Kind::Folder:
             check_contents(name, check, false);
@@ -157,7 +158,7 @@ FootprintCheck Footprint::write(const std::string& name) const {
 
 FootprintCheck Footprint::removal(const std::string& name) const {
     FootprintCheck check;
-    if (look(root_ + "/" + name) == Kind::Folder)
+    if (look(top_, name) == Kind::Folder)
         check_contents(name, check, false);
     return check;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "git/discard/open_top.h"
 #include "git/discard/view.h"
 
 namespace ostrel::git {
@@ -45,6 +46,7 @@ class Footprint {
     void check_contents(const std::string& name, FootprintCheck& check, bool untracked_only) const;
 
     const std::string& root_;
+    OpenTop top_;
     const StatusView& view_;
     const std::set<std::string>& index_;
     const NamedRemovals& named_;

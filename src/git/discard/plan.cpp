@@ -1,10 +1,14 @@
 #include "git/discard/plan.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <tuple>
 
 #include "git/discard/footprint.h"
+#include "git/discard/open_top.h"
 #include "git/lossy_name.h"
 #include "platform/paths.h"
 
@@ -16,8 +20,9 @@ std::string refusal(const std::string& message) {
 }
 
 bool is_folder(const std::string& root, const std::string& name) {
-    std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::symlink_status(root + "/" + name, error));
+    struct stat info {};
+    return fstatat(OpenTop(root).fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(info.st_mode);
 }
 
 bool ends_with_separator(const std::string& path) {

@@ -111,15 +111,52 @@ void fail_with_reason(const std::string& target_path, const std::vector<DiscardJ
         job->error = reason(target_path, error, restored_path(*job));
 }
 
+// After git stopped at a required filter that failed, the jobs whose filter fails too fail
+// now, found for all of them in one run, instead of one run of git for each; gives the rest.
+std::vector<DiscardJob*> without_failing_filters(const std::string& target_path,
+                                                 const std::vector<DiscardJob*>& left,
+                                                 const GitError& error) {
+    if (stderr_of(error).find(": smudge filter ") == std::string::npos)
+        return left;
+    std::vector<std::string> paths;
+    for (const DiscardJob* job : left)
+        paths.push_back(restored_path(*job));
+    const std::map<std::string, std::string> failing = failing_smudges(target_path, paths);
+    std::vector<DiscardJob*> rest;
+    for (DiscardJob* job : left) {
+        const std::string& path = restored_path(*job);
+        const auto driver = failing.find(path);
+        if (driver == failing.end()) {
+            rest.push_back(job);
+            continue;
+        }
+        job->error =
+            fmt_git_error(exec_error("Command git failed", "fatal: " + path + ": smudge filter " +
+                                                               driver->second + " failed\n"));
+    }
+    return rest;
+}
+
 // What a run of `jobs` that failed came to: the jobs it did not get done fail with git's
 // reason. A run that may have stopped early (git died, or did nothing: it refuses paths it does
-// not know before starting) fails the jobs its error names, and the others are run again.
+// not know before starting) first has the jobs whose required filter fails found together; then
+// it fails the jobs its error names, and the others are run again.
 void settle(const std::string& target_path, const std::vector<DiscardJob*>& jobs,
             const RunFailure& failure) {
-    const std::vector<DiscardJob*> left = not_done(target_path, jobs, failure.error);
+    std::vector<DiscardJob*> left = not_done(target_path, jobs, failure.error);
     if (left.empty())
         return;
     const bool maybe_stopped = failure.died || left.size() == jobs.size();
+    if (maybe_stopped && left.size() > 1) {
+        const std::size_t before = left.size();
+        left = without_failing_filters(target_path, left, failure.error);
+        if (left.size() < before) {
+            if (!left.empty())
+                if (auto run = restore(target_path, left))
+                    settle(target_path, left, *run);
+            return;
+        }
+    }
     if (!maybe_stopped || left.size() == 1)
         return fail_with_reason(target_path, left, failure.error);
     std::vector<DiscardJob*> named, again;

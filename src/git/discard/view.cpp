@@ -101,7 +101,8 @@ bool holds_at_or_under(const std::set<std::string>& names, const std::string& pa
 }
 
 Result<StatusView> read_status_view(const std::string& target_path) {
-    auto output = run_git_bytes(target_path, {"status", "--porcelain=v2", "-z", "-uall"});
+    auto output = run_git_bytes(target_path,
+                                {"--no-optional-locks", "status", "--porcelain=v2", "-z", "-uall"});
     if (!output)
         return output.error();
     return StatusView::parse(*output);

@@ -1,9 +1,14 @@
 #include "git/discard/written.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "git/fields.h"
 #include "git/runner.h"
@@ -52,11 +57,31 @@ std::map<std::string, WrittenFiles::Recorded> WrittenFiles::parse(const std::str
 
 namespace {
 
-std::optional<std::string> read_file(const std::string& full) {
-    std::ifstream in(full, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// Reads exactly `size` bytes into `buffer`; false at an early end or an error.
+bool read_exactly(int fd, std::size_t size, std::vector<char>& buffer) {
+    buffer.resize(size);
+    for (std::size_t got = 0; got < size;) {
+        const ssize_t n = read(fd, buffer.data() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Whether the open file holds exactly what `git <args>` writes, compared piece by piece as git
+// writes it: memory stays bounded whatever the file's size.
+bool same_as_output(int fd, const std::string& root, const std::vector<std::string>& args) {
+    bool same = true;
+    std::vector<char> buffer;
+    const auto run = run_git_streamed(root, args, [&](std::string_view piece) {
+        same = same && read_exactly(fd, piece.size(), buffer) &&
+               std::equal(piece.begin(), piece.end(), buffer.begin());
+    });
+    char extra = 0;
+    return run && same && read(fd, &extra, 1) == 0;
 }
 
 }  // namespace
@@ -69,8 +94,7 @@ Result<WrittenFiles> WrittenFiles::read(const std::string& target_path) {
     auto listing = run_git_bytes(target_path, {"ls-files", "-s", "--debug", "-z"});
     if (!listing)
         return listing.error();
-    WrittenFiles written;
-    written.root_ = target_path;
+    WrittenFiles written(target_path);
     for (std::string& path : split_fields(*staged, '\0'))
         written.staged_.insert(std::move(path));
     written.recorded_ = parse(*listing);
@@ -93,7 +117,7 @@ bool WrittenFiles::wrote(const std::string& path) const {
 
 bool WrittenFiles::starts_as_committed(const std::string& path) const {
     struct stat info {};
-    if (lstat((root_ + "/" + path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (fstatat(top_.fd(), path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
         return false;
     const auto committed = run_git_bytes(root_, {"cat-file", "--filters", "HEAD:" + path});
     if (!committed || static_cast<std::size_t>(info.st_size) > committed->size())
@@ -113,7 +137,7 @@ bool WrittenFiles::starts_as_committed(const std::string& path) const {
 bool WrittenFiles::unchanged_since_written(const std::string& path,
                                            const Recorded& recorded) const {
     struct stat info {};
-    if (lstat((root_ + "/" + path).c_str(), &info) != 0)
+    if (fstatat(top_.fd(), path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     const auto low = [](auto value) { return static_cast<std::uint32_t>(value); };
     const bool link = recorded.mode == "120000";
@@ -131,14 +155,15 @@ bool WrittenFiles::unchanged_since_written(const std::string& path,
 // smudge that clean does not undo): the content then decides.
 bool WrittenFiles::written_as_committed(const std::string& path, const std::string& mode) const {
     struct stat info {};
-    if (mode == "120000" || lstat((root_ + "/" + path).c_str(), &info) != 0 ||
+    if (mode == "120000" || fstatat(top_.fd(), path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode) || ((info.st_mode & S_IXUSR) != 0) != (mode == "100755"))
         return false;
-    const auto written = read_file(root_ + "/" + path);
-    if (!written)
+    const int fd = openat(top_.fd(), path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const auto committed = run_git_bytes(root_, {"cat-file", "--filters", "HEAD:" + path});
-    return committed && *committed == *written;
+    const bool same = same_as_output(fd, root_, {"cat-file", "--filters", "HEAD:" + path});
+    close(fd);
+    return same;
 }
 
 }  // namespace ostrel::git

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "git/discard/open_top.h"
 #include "git/result.h"
 
 namespace ostrel::git {
@@ -28,6 +29,8 @@ class WrittenFiles {
     bool wrote(const std::string& path) const;
 
   private:
+    explicit WrittenFiles(const std::string& root) : root_(root), top_(root) {}
+
     // What the index recorded of a file when git wrote it; each field as git keeps it, in
     // 32 bits.
     struct Recorded {
@@ -40,6 +43,7 @@ class WrittenFiles {
     bool starts_as_committed(const std::string& path) const;
 
     std::string root_;
+    OpenTop top_;                   // the files are reached from it
     std::set<std::string> staged_;  // index entries that differ from the commit's
     std::map<std::string, Recorded> recorded_;
 };

@@ -3,6 +3,8 @@
 // listed. Some seeds make writes fail halfway: a required smudge filter that fails for some
 // paths (git stops in the middle of its run), or a file or folder made immutable (`chattr +i`:
 // nothing in it may be renamed, removed or created), also an untracked folder or a file in it.
+// Every third seed keeps its git folder on a tmpfs of its own (another file system than the
+// worktree), where the test may mount one.
 // OSTREL_DISCARD_SEEDS sets how many seeds run, OSTREL_DISCARD_SEED runs one.
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -21,6 +24,7 @@
 #include "git/discard/plan.h"
 #include "git/worktree_snapshot.h"
 #include "support/test_env.h"
+#include "support/tmpfs_mount.h"
 
 using namespace ostrel::git;
 using ostrel::testing::sh;
@@ -32,10 +36,14 @@ const std::vector<std::string> kNames = {"a", "b", "d/x", "d/y", "e/f/g", "k.log
 
 class Recipe {
   public:
-    explicit Recipe(unsigned seed) : random_(seed) {}
+    // `git_dir`: where the repository's git folder goes, when not in the worktree.
+    Recipe(unsigned seed, std::string git_dir) : random_(seed), git_dir_(std::move(git_dir)) {}
 
     std::string base() {
-        std::string script = "git init -q . && printf '*.log\\n' > .gitignore && ";
+        std::string script =
+            (git_dir_.empty() ? "git init -q . "
+                              : "git init -q --separate-git-dir=" + git_dir_ + " . ") +
+            "&& printf '*.log\\n' > .gitignore && ";
         for (const std::string& name : kNames) {
             if (name == "d" || pick(3) == 0)
                 continue;
@@ -78,10 +86,11 @@ class Recipe {
         if (pick(3) == 0) {
             script +=
                 "git config filter.broken.smudge false && git config filter.broken.clean cat "
-                "&& git config filter.broken.required true && : > .git/info/attributes";
+                "&& git config filter.broken.required true && "
+                "a=$(git rev-parse --git-path info/attributes) && : > \"$a\"";
             for (const std::string& name : kNames) {
                 if (pick(2) == 0)
-                    script += " && echo '/" + name + " filter=broken' >> .git/info/attributes";
+                    script += " && echo '/" + name + " filter=broken' >> \"$a\"";
             }
         }
         if (pick(3) == 0) {
@@ -106,6 +115,7 @@ class Recipe {
     }
 
     std::mt19937 random_;
+    std::string git_dir_;
 };
 
 std::string describe(const std::vector<DiscardFileTarget>& targets, const DiscardResult& result) {
@@ -140,15 +150,39 @@ bool allowed(const std::string& key, const std::vector<std::string>& names,
     return false;
 }
 
+// Whether `key` is about a set-aside folder in the worktree (which left_aside judges).
+bool in_hidden_aside(const std::string& key) {
+    const std::string name = "/" + ostrel::testing::key_name(key);
+    return name.find("/.ostrel-discard-") != std::string::npos;
+}
+
+// The set-aside folders of the repository: those in its git folder and the hidden ones in the
+// worktree.
+std::vector<std::filesystem::path> aside_folders(const std::filesystem::path& repo) {
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    const std::filesystem::path git_dir =
+        ostrel::testing::sh("printf %s \"$(git rev-parse --absolute-git-dir)\"", repo);
+    for (const auto& folder :
+         std::filesystem::directory_iterator(git_dir / "ostrel-discard", error))
+        folders.push_back(folder.path());
+    for (auto it = std::filesystem::recursive_directory_iterator(repo, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename().string().starts_with(".ostrel-discard-")) {
+            folders.push_back(it->path());
+            it.disable_recursion_pending();
+        }
+    }
+    return folders;
+}
+
 // The names of the entries left in set-aside folders (an untracked row's copy that could not be
 // deleted), and "names" when a folder keeps no entry.
 std::vector<std::string> left_aside(const std::filesystem::path& repo) {
     std::vector<std::string> left;
-    std::error_code error;
-    for (const auto& folder :
-         std::filesystem::directory_iterator(repo / ".git" / "ostrel-discard", error)) {
+    for (const std::filesystem::path& folder : aside_folders(repo)) {
         std::map<std::string, std::string> names;  // number -> name
-        std::ifstream in(folder.path() / "names", std::ios::binary);
+        std::ifstream in(folder / "names", std::ios::binary);
         const std::string listed{std::istreambuf_iterator<char>(in), {}};
         for (std::size_t start = 0, end; (end = listed.find('\0', start)) != std::string::npos;
              start = end + 1) {
@@ -156,7 +190,7 @@ std::vector<std::string> left_aside(const std::filesystem::path& repo) {
             names[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
         }
         bool any = false;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             if (const auto found = names.find(entry.path().filename().string());
                 found != names.end()) {
                 left.push_back(found->second);
@@ -169,9 +203,9 @@ std::vector<std::string> left_aside(const std::filesystem::path& repo) {
     return left;
 }
 
-std::string check_seed(unsigned seed) {
+std::string check_seed(unsigned seed, const std::string& git_dir) {
     TempDir repo;
-    Recipe recipe(seed);
+    Recipe recipe(seed, git_dir);
     std::string script = recipe.base();
     for (std::size_t i = 0, count = 2 + recipe.pick(5); i < count; ++i)
         script += "\n" + recipe.change();
@@ -201,7 +235,8 @@ std::string check_seed(unsigned seed) {
     if (recipe.pick(4) == 0)
         late = recipe.change();
     if (recipe.pick(4) == 0)
-        late += (late.empty() ? "" : "\n") + std::string("touch .git/index.lock");
+        late += (late.empty() ? "" : "\n") +
+                std::string("touch \"$(git rev-parse --git-path index.lock)\"");
     if (const std::string fault = recipe.fault(); !fault.empty())
         late += (late.empty() ? "" : "\n") + fault;
     if (!late.empty())
@@ -209,8 +244,8 @@ std::string check_seed(unsigned seed) {
 
     const auto before = ostrel::testing::take_snapshot(repo.path());
     const DiscardResult result = discard_working_tree_files(repo.str(), targets);
-    std::filesystem::remove(repo.path() / ".git" / "index.lock");
-    sh("chattr -R -i . 2>/dev/null || true", repo.path());
+    sh("rm -f \"$(git rev-parse --git-path index.lock)\" && (chattr -R -i . 2>/dev/null || true)",
+       repo.path());
     const auto after = ostrel::testing::take_snapshot(repo.path());
 
     // The reply gives paths: a target succeeded when its path is among `succeeded` and not
@@ -247,7 +282,7 @@ std::string check_seed(unsigned seed) {
         for (std::size_t end; (end = line.find('\n', start)) != std::string::npos;
              start = end + 1) {
             const std::string key = line.substr(start, end - start);
-            if (!allowed(key, names, folders, before, after)) {
+            if (!in_hidden_aside(key) && !allowed(key, names, folders, before, after)) {
                 problems += "changed what no succeeded target names: " + key + " (" +
                             (before.contains(key) ? before.at(key) : "absent") + " -> " +
                             (after.contains(key) ? after.at(key) : "absent") + ")\n";
@@ -265,8 +300,9 @@ std::string check_seed(unsigned seed) {
     }
     if (problems.empty())
         return "";
-    return "seed " + std::to_string(seed) + "\nrecipe:\n" + script + "\nafter the listing:\n" +
-           late + "\n" + describe(targets, result) + problems;
+    return "seed " + std::to_string(seed) +
+           (git_dir.empty() ? "" : " (git folder " + git_dir + ")") + "\nrecipe:\n" + script +
+           "\nafter the listing:\n" + late + "\n" + describe(targets, result) + problems;
 }
 
 unsigned from_env(const char* name, unsigned fallback) {
@@ -278,6 +314,16 @@ unsigned from_env(const char* name, unsigned fallback) {
 
 // Seeds run on a few threads at once, each in its own repository; the first failures print.
 TEST(DiscardInvariantTest, WhatNoSucceededTargetNamesIsUnchanged) {
+    TempDir elsewhere;
+    const ostrel::testing::TmpfsMount other_file_system(elsewhere.path() / "git", "256m");
+    if (!other_file_system.mounted())
+        std::cout << "[ NOTE ] seeds keep their git folder in the worktree: mounting a tmpfs for "
+                     "it is not allowed here (not root)\n";
+    const auto git_dir_of = [&](unsigned seed) {
+        return other_file_system.mounted() && seed % 3 == 0
+                   ? (elsewhere.path() / "git" / std::to_string(seed)).string()
+                   : std::string();
+    };
     const bool one = std::getenv("OSTREL_DISCARD_SEED") != nullptr;
     const unsigned first = from_env("OSTREL_DISCARD_SEED", 1);
     const unsigned count = one ? 1 : from_env("OSTREL_DISCARD_SEEDS", 200);
@@ -288,7 +334,7 @@ TEST(DiscardInvariantTest, WhatNoSucceededTargetNamesIsUnchanged) {
     for (int i = 0; i < 4; ++i) {
         workers.emplace_back([&] {
             for (unsigned seed; (seed = next++) < first + count;) {
-                std::string problem = check_seed(seed);
+                std::string problem = check_seed(seed, git_dir_of(seed));
                 const std::lock_guard lock(mutex);
                 if (!problem.empty())
                     problems.push_back(std::move(problem));

@@ -161,6 +161,45 @@ TEST(DiscardTest, AFailedRunIsSplitToFindThePathThatFailed) {
     EXPECT_EQ(status(repo), "");
 }
 
+// Git's restore stops at the first file whose required filter fails; the others whose filter
+// fails are found together, not by starting git again for each of them.
+TEST(DiscardTest, FilesWhoseRequiredFilterFailsAreFoundTogether) {
+    TempDir repo;
+    sh("git init -q . && i=0; while [ $i -lt 30 ]; do i=$((i+1)); echo $i > f$i.txt; "
+       "echo $i > bad$i.txt; done && git add . && git commit -q -m base && "
+       "for f in *.txt; do echo edit >> $f; done && git config filter.bad.clean cat && "
+       "git config filter.bad.smudge false && git config filter.bad.required true && "
+       "echo 'bad* filter=bad' > .git/info/attributes",
+       repo.path());
+    std::vector<std::string> paths, good, bad;
+    for (int i = 1; i <= 30; ++i) {
+        good.push_back("f" + std::to_string(i) + ".txt");
+        bad.push_back("bad" + std::to_string(i) + ".txt");
+        paths.insert(paths.end(), {good.back(), bad.back()});
+    }
+
+    DiscardResult result;
+    {
+        LoggedGit git;
+        result = discard_working_tree_files(repo.str(), tracked(paths));
+        EXPECT_LE(git.restore_runs().size(), 3u);
+    }
+    EXPECT_EQ(result.succeeded, good);
+    ASSERT_EQ(result.failed.size(), bad.size()) << failures(result);
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        EXPECT_EQ(result.failed[i].path, bad[i]);
+        EXPECT_NE(result.failed[i].error.find(bad[i] + ": smudge filter bad failed"),
+                  std::string::npos)
+            << result.failed[i].error;
+    }
+    std::string modified;
+    for (const std::string& path : bad)
+        modified += " M " + path + "\n";
+    EXPECT_EQ(sh("git status --porcelain | sort", repo.path()),
+              sh("printf '" + modified + "' | sort"));
+    EXPECT_EQ(sh("cat bad7.txt", repo.path()), "7\nedit\n");
+}
+
 TEST(DiscardTest, UntrackedAndNewlyAddedFilesAreDeleted) {
     TempDir repo;
     sh("git init -q . && echo a > a.txt && git add a.txt && git commit -q -m base && "
@@ -487,4 +526,35 @@ TEST(DiscardTest, SuccessIsJudgedByWhatIsOnDisk) {
     EXPECT_EQ(failures(result), refused("untracked.txt", "Still on disk: untracked.txt"));
     EXPECT_EQ(read(repo.path() / "a.txt"), "ABC\n");
     EXPECT_EQ(status(repo), " M a.txt\n?? untracked.txt\n");
+}
+
+// Git reaches a file from the worktree's top, so its path may be as long as the system allows
+// for a path relative to the top: longer, with the top in front, than a path may be.
+TEST(DiscardTest, AFileWhosePathIsLongerThanThePathLimitWithTheTopInFront) {
+    TempDir repo;
+    std::string folder;
+    for (int i = 0; i < 20; ++i)
+        folder += std::string(200, static_cast<char>('a' + i)) + "/";
+    const std::string tracked_name(64, 't'), untracked_name(64, 'u');
+    const std::string tracked_file = folder + tracked_name;  // 4,084 bytes
+    ASSERT_EQ(tracked_file.size(), 4084u);
+    ASSERT_GT(repo.str().size() + 1 + tracked_file.size(), 4096u);
+    // The shell reaches the files from inside the folder, as a path of its own would be too long.
+    const std::string first = folder.substr(0, 2010), second = folder.substr(2010);
+    const std::string inside =
+        "mkdir -p " + first + " && cd " + first + " && mkdir -p " + second + " && cd " + second;
+    sh("git init -q . && (" + inside + " && echo base > " + tracked_name +
+           ") && git add -A && git commit -q -m base && " + inside + " && echo edit >> " +
+           tracked_name + " && echo new > " + untracked_name,
+       repo.path());
+
+    const auto result = discard_working_tree_files(
+        repo.str(), {{tracked_file, false}, {folder + untracked_name, true}});
+
+    EXPECT_EQ(result.succeeded.size(), 2u);
+    for (const DiscardFailure& failure : result.failed)
+        ADD_FAILURE() << failure.error.substr(failure.error.rfind('/'));
+    EXPECT_EQ(status(repo), "");
+    EXPECT_EQ(sh(inside + " && cat " + tracked_name + " && ls", repo.path()),
+              "base\n" + tracked_name + "\n");
 }

@@ -22,7 +22,7 @@ describe('text tables', () => {
 
   it('hold the same keys, every one a non-empty text', () => {
     expect([...japanese.keys()].sort()).toEqual([...english.keys()].sort())
-    expect(english.size).toBe(168)
+    expect(english.size).toBe(169)
     for (const table of [english, japanese])
       for (const [key, text] of table) expect(text.trim(), key).not.toBe('')
   })
@@ -41,7 +41,7 @@ describe('text tables', () => {
   })
 
   it('use only the known placeholder names', () => {
-    const known = ['count', 'error', 'name', 'progress', 'trackedCount', 'untrackedCount', 'version', 'warning']
+    const known = ['copies', 'count', 'error', 'name', 'progress', 'trackedCount', 'untrackedCount', 'version', 'warning']
     for (const text of [...english.values(), ...japanese.values()])
       for (const name of placeholders(text)) expect(known).toContain(name)
   })

@@ -10,8 +10,15 @@ export interface DiscardFailure {
   error: string
 }
 
-/** The outcome of a discard: the paths discarded and the files that failed. */
+/** A discarded file whose moved-away copy could not be deleted, and where that copy stays. */
+export interface DiscardKept {
+  path: string
+  copy: string
+}
+
+/** The outcome of a discard: the paths discarded and the files that failed; `kept` only when a copy stays. */
 export interface DiscardResult {
   succeeded: string[]
   failed: DiscardFailure[]
+  kept?: DiscardKept[]
 }

@@ -250,6 +250,16 @@ describe('CommitDetailPane discard outcomes', () => {
       toast: `Failed to discard some files: ${['E1', 'E2', 'E3'].map(isolated).join(', ')}`,
       selectionAfter: ['src/app.ts', 'notes.txt', 'lib/old.c'],
     },
+    {
+      outcome: 'discarded with a copy kept',
+      result: {
+        succeeded: ['src/app.ts', 'notes.txt', 'lib/old.c'],
+        failed: [],
+        kept: [{ path: 'notes.txt', copy: '/r/.git/ostrel-discard/1-2-0/0' }],
+      },
+      toast: `Discarded, but a copy could not be deleted and is kept (delete it yourself): ${isolated('notes.txt')} → ${isolated('/r/.git/ostrel-discard/1-2-0/0')}`,
+      selectionAfter: [],
+    },
   ])('$outcome: toast, selection, dialog closed, tree reloaded', async (c) => {
     const { onRefreshWorkingTree } = await discardAllThree(c.result)
     expect(await screen.findByText(c.toast)).toBeInTheDocument()

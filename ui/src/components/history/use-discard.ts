@@ -46,7 +46,11 @@ export function useDiscard({ repoPath, setSelection, onRefreshWorkingTree }: Dis
       setDiscarding(false)
     }
 
-    function reportOutcome({ succeeded, failed }: DiscardResult) {
+    function reportOutcome({ succeeded, failed, kept }: DiscardResult) {
+      if (kept?.length) {
+        const copies = kept.map((k) => `${isolatedName(k.path)} → ${isolatedName(k.copy)}`).join(', ')
+        showToast.warning(t('repo.discard_kept_copies', { copies }))
+      }
       if (failed.length === 0) {
         showToast.success(t('repo.discard_success'))
         setSelection([])
