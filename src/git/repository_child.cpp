@@ -1,5 +1,7 @@
 #include "git/repository_child.h"
 
+#include "git/remote_silence.h"
+
 namespace ostrel::git {
 namespace {
 
@@ -42,7 +44,13 @@ platform::CapturedRun run_repository_child(const std::string& program,
     const auto& locating = repository_locating_variables();
     options.removed_env.insert(options.removed_env.end(), locating.begin(), locating.end());
     without_editors(options);
-    return platform::run_captured(program, args, options);
+    if (program != "git")
+        return platform::run_captured(program, args, options);
+    options.watch = remote_silence_watch();
+    platform::CapturedRun run = platform::run_captured(program, args, options);
+    if (run.ended_by_watch)
+        run.stderr_bytes += remote_silence_message();
+    return run;
 }
 
 }  // namespace ostrel::git

@@ -11,7 +11,9 @@ namespace ostrel::git {
 // post-create hook), as platform::run_captured does, with two differences in its environment:
 // git's repository-locating variables are dropped, so an inherited GIT_DIR or GIT_INDEX_FILE
 // cannot turn the run to another repository (the user's configuration variables stay), and
-// every editor git could start is a no-op, since nobody can type into one.
+// every editor git could start is a no-op, since nobody can type into one. A git run whose
+// processes receive nothing from the network for the silence limit is ended, with
+// remote_silence_message() after git's standard error (see remote_silence.h).
 platform::CapturedRun run_repository_child(const std::string& program,
                                            const std::vector<std::string>& args,
                                            platform::SpawnOptions options = {});
