@@ -7,6 +7,26 @@
 #include "git/unmerged_branch.h"
 
 namespace ostrel::git {
+namespace {
+
+// The outcome of `git switch` to the local branch `local_name`. git that failed with HEAD on
+// that branch has switched and then failed at what comes after, its post-checkout hook: a
+// success with git's text as the warning.
+Result<Warned<Unit>> switched(const std::string& target_path, const std::string& local_name,
+                              const Result<std::string>& run) {
+    if (run)
+        return Warned<Unit>{Unit{}};
+    const auto head = run_git(target_path, {"symbolic-ref", "-q", "HEAD"});
+    if (!head || *head != "refs/heads/" + local_name)
+        return run.error();
+    std::string warning = "The post-checkout hook failed after the switch";
+    if (const auto* failure = std::get_if<ExecError>(&run.error());
+        failure && !failure->stderr_text.empty())
+        warning += ":\n" + failure->stderr_text;
+    return Warned<Unit>{Unit{}, std::move(warning)};
+}
+
+}  // namespace
 
 bool ref_exists(const std::string& target_path, const std::string& ref) {
     return run_git(target_path, {"rev-parse", "--verify", ref}).ok();
@@ -41,12 +61,13 @@ Result<Unit> delete_branch(const std::string& target_path, const std::string& br
     return deleted.error();
 }
 
-Result<Unit> switch_branch(const std::string& target_path, const std::string& branch_name) {
+Result<Warned<Unit>> switch_branch(const std::string& target_path, const std::string& branch_name) {
     if (auto valid = validate_branch_name(branch_name); !valid)
         return valid.error();
-    auto first = run_git(target_path, {"switch", "--", branch_name});
+    auto first =
+        switched(target_path, branch_name, run_git(target_path, {"switch", "--", branch_name}));
     if (first)
-        return Unit{};
+        return first;
 
     // Fall back only for a remote-tracking name: a local branch such as team/x that failed to
     // switch must report that failure, never land on some other branch x.
@@ -59,8 +80,10 @@ Result<Unit> switch_branch(const std::string& target_path, const std::string& br
 
     const std::string local_name = branch_name.substr(slash + 1);
     if (ref_exists(target_path, "refs/heads/" + local_name))
-        return as_unit(run_git(target_path, {"switch", "--", local_name}));
-    return as_unit(run_git(target_path, {"switch", "--track", branch_name}));
+        return switched(target_path, local_name,
+                        run_git(target_path, {"switch", "--", local_name}));
+    return switched(target_path, local_name,
+                    run_git(target_path, {"switch", "--track", branch_name}));
 }
 
 }  // namespace ostrel::git

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "git/result.h"
+#include "git/warned.h"
 
 namespace ostrel::git {
 
@@ -26,6 +27,7 @@ Result<Unit> delete_branch(const std::string& target_path, const std::string& br
 
 // `git switch -- <name>`; a remote-tracking name such as origin/feature that is not a local
 // branch switches to the local `feature`, creating it to track the remote one when missing.
-Result<Unit> switch_branch(const std::string& target_path, const std::string& branch_name);
+// A switch that git made but then failed after (its post-checkout hook) succeeds with a warning.
+Result<Warned<Unit>> switch_branch(const std::string& target_path, const std::string& branch_name);
 
 }  // namespace ostrel::git

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "git/result.h"
+#include "git/warned.h"
 
 namespace ostrel::git {
 
@@ -10,13 +11,15 @@ namespace ostrel::git {
 // told never to ask for credentials; its standard output is given untrimmed. Any non-zero exit
 // is AuthFailed with git's standard error (a pull's followed by its standard output, which
 // holds the conflicts a merge or rebase stopped on); a git that cannot start is the ExecError
-// "Fetch error" / "Pull error" / "Push error" with the reason in `stderr`. A remote that sends
-// nothing for the silence limit ends the run (see remote_silence.h).
+// "Fetch error" / "Pull error" / "Push error" with the reason in `stderr`. A run whose
+// processes receive nothing from the network for the silence limit ends (see
+// remote_silence.h); a push so ended says that the remote may have taken it. Passwords of the
+// remotes' URLs never appear in these texts.
 Result<std::string> git_fetch(const std::string& target_path);
-Result<std::string> git_pull(const std::string& target_path);
 Result<std::string> git_push(const std::string& target_path);
 
-// The seam of the silence limit (kRemoteSilenceSeconds), so that tests need not wait a minute.
-void set_remote_silence_seconds(int seconds);
+// As above; a pull that succeeded but left the user's uncommitted changes in the stash (its
+// autostash went back with conflicts) carries git's standard error as its warning.
+Result<Warned<std::string>> git_pull(const std::string& target_path);
 
 }  // namespace ostrel::git

@@ -1,18 +1,26 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "platform/spawn.h"
 
 namespace ostrel::git {
 
-// How long a fetch, pull or push may receive nothing from its remote before it ends.
+// How long the processes of a git run may receive nothing from the network before the run
+// ends; the same for every git run (any of them may reach a remote: a fetch, or a lazy fetch
+// of a missing object in a partial clone) and for every transport.
 inline constexpr int kRemoteSilenceSeconds = 60;
 
-// Environment for a git run in `target_path` that ends a transfer silent for `seconds`: for
-// ssh a connect (and greeting) time-out and keep-alives, for http git's low-speed limit; each
-// only where neither the user's environment nor git's configuration there sets its own.
-std::vector<std::pair<std::string, std::string>> silence_limits(const std::string& target_path,
-                                                                int seconds);
+// The seam of that limit, so that tests need not wait a minute.
+void set_remote_silence_seconds(int seconds);
+
+// The watch that ends a git run silent for the limit (see platform::NetworkSilence). It
+// decides by what git's processes receive, so it holds whatever ssh command or http settings
+// the user chose; a shorter limit of the user's own (ConnectTimeout, ServerAlive*,
+// http.lowSpeed*) ends the run first, by itself.
+platform::RunWatch remote_silence_watch();
+
+// What a run ended by that watch adds to git's standard error.
+std::string remote_silence_message();
 
 }  // namespace ostrel::git

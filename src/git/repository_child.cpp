@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "git/remote_silence.h"
+
 extern char** environ;
 
 namespace ostrel::git {
@@ -77,7 +79,13 @@ platform::CapturedRun run_repository_child(const std::string& program,
     without(options, pathspec_variables());
     without(options, trace_variables());
     without_editors(options);
-    return platform::run_captured(program, args, options);
+    if (program != "git")
+        return platform::run_captured(program, args, options);
+    options.watch = remote_silence_watch();
+    platform::CapturedRun run = platform::run_captured(program, args, options);
+    if (run.ended_by_watch)
+        run.stderr_bytes += remote_silence_message();
+    return run;
 }
 
 }  // namespace ostrel::git

@@ -13,7 +13,9 @@ namespace ostrel::git {
 // cannot turn the run to another repository (the user's configuration variables stay); so are
 // the trace variables, which could write into the output read, and the pathspec variables,
 // which change what a path names; and every editor git could start is a no-op, since nobody
-// can type into one.
+// can type into one. A git run whose processes receive nothing from the network for the
+// silence limit is ended, with remote_silence_message() after git's standard error (see
+// remote_silence.h).
 platform::CapturedRun run_repository_child(const std::string& program,
                                            const std::vector<std::string>& args,
                                            platform::SpawnOptions options = {});

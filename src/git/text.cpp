@@ -95,4 +95,10 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
+std::string replace_all(std::string text, std::string_view from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 }  // namespace ostrel::git

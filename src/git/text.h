@@ -29,4 +29,8 @@ std::string trim_end(std::string_view text);
 // Lines split at '\n', a '\r' before it belonging to the separator; a final empty line is dropped.
 std::vector<std::string> split_lines(std::string_view text);
 
+// `text` with every occurrence of `from` replaced by `to`, left to right; a `to` that holds
+// `from` is not replaced again.
+std::string replace_all(std::string text, std::string_view from, const std::string& to);
+
 }  // namespace ostrel::git

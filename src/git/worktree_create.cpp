@@ -14,12 +14,6 @@
 namespace ostrel::git {
 namespace {
 
-std::string replace_all(std::string text, std::string_view from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The shell's convention for a child that did not exit on its own.
 constexpr std::int32_t kSignalCodeBase = 128;
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "git/result.h"
+#include "git/warned.h"
 #include "lib/app_handle.h"
 #include "lib/command_args.h"
 
@@ -47,6 +48,15 @@ nlohmann::ordered_json to_json_value(const std::vector<T>& list) {
     for (const auto& item : list)
         array.push_back(to_json_value(item));
     return array;
+}
+
+// A success with a warning is {"value": <the value's JSON>, "warning": <text>}; without one,
+// just the value's JSON, as the command answers it otherwise.
+template <class T>
+nlohmann::ordered_json to_json_value(const git::Warned<T>& warned) {
+    if (!warned.warning)
+        return to_json_value(warned.value);
+    return {{"value", to_json_value(warned.value)}, {"warning", *warned.warning}};
 }
 
 Reply error_reply(const git::GitError& error);

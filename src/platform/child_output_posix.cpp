@@ -2,14 +2,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <vector>
 
 #include "platform/child_output.h"
+#include "platform/process_group.h"
 
 namespace ostrel::platform {
 namespace {
@@ -31,18 +35,36 @@ bool exited_unreaped(pid_t child, int wait_flag) {
     return answer != 0 || info.si_pid == child;
 }
 
-// Reaps the child if it has exited (waiting for it with `wait_flag` 0), first ending what it
-// left running in its process group when asked to.
-bool reaped(pid_t child, int& status, bool end_group, int wait_flag = WNOHANG) {
+// The inode numbers of the output pipes, by which the processes holding them are found.
+std::vector<ino_t> pipe_inodes(int out_fd, int err_fd) {
+    std::vector<ino_t> inodes;
+    for (int fd : {out_fd, err_fd}) {
+        struct stat about {};
+        if (fstat(fd, &about) == 0)
+            inodes.push_back(about.st_ino);
+    }
+    return inodes;
+}
+
+// Reaps the child if it has exited (waiting for it with `wait_flag` 0), first ending what of
+// its process group holds the pipes `pipes`, when there are any.
+bool reaped(pid_t child, int& status, const std::vector<ino_t>& pipes, int wait_flag = WNOHANG) {
     if (!exited_unreaped(child, wait_flag))
         return false;
-    if (end_group)
-        kill(-child, SIGKILL);
+    if (!pipes.empty())
+        end_pipe_holders(child, pipes);
     pid_t answer;
     do {
         answer = waitpid(child, &status, wait_flag);
     } while (answer < 0 && errno == EINTR);
     return answer != 0;
+}
+
+// Milliseconds from now until `moment`, at least 0.
+int ms_until(std::chrono::steady_clock::time_point moment) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        moment - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
 // Where one pipe's bytes go: handed on as they come, or kept.
@@ -92,19 +114,28 @@ void take_waiting(int fd, const Sink& sink) {
 
 }  // namespace
 
-int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& out,
-                              std::string& err, bool end_group,
-                              const std::function<void(std::string_view)>& out_stream) {
+CollectedExit collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& out,
+                                        std::string& err, const GroupEnding& ending,
+                                        const std::function<void(std::string_view)>& out_stream) {
     // Readable once the child has exited, whoever else holds its pipes. Called directly:
     // the C library's declaration of it cannot be linked from C++ in every version.
     const int exit_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {exit_fd, POLLIN, 0}};
     static const std::function<void(std::string_view)> kept;
     const Sink sinks[2] = {{out, out_stream}, {err, kept}};
-    int status = 0;
+    const std::vector<ino_t> pipes = pipe_inodes(out_fd, err_fd);
+    const std::vector<ino_t> no_pipes;
+    const std::vector<ino_t>& ended_after_exit = ending.after_exit ? pipes : no_pipes;
+    const RunWatch* watch = ending.watch;
+    auto next_look =
+        std::chrono::steady_clock::now() + (watch ? watch->interval : std::chrono::milliseconds{0});
+    CollectedExit collected;
     bool exited = false;
     while (!exited && (fds[0].fd >= 0 || fds[1].fd >= 0)) {
-        if (poll(fds, 3, exit_fd >= 0 ? -1 : kExitCheckMs) < 0) {
+        int timeout = exit_fd >= 0 ? -1 : kExitCheckMs;
+        if (watch)
+            timeout = timeout < 0 ? ms_until(next_look) : std::min(timeout, ms_until(next_look));
+        if (poll(fds, 3, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -113,8 +144,19 @@ int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& 
             if (fds[i].fd >= 0 && fds[i].revents != 0 && !read_some(fds[i].fd, sinks[i]))
                 fds[i].fd = -1;
         }
+        if (watch && std::chrono::steady_clock::now() >= next_look) {
+            if (watch->should_end(child)) {
+                // Unreaped, the child keeps its number: the kill cannot reach another process.
+                kill(child, SIGKILL);
+                end_pipe_holders(child, pipes);
+                collected.ended_by_watch = true;
+                watch = nullptr;
+            } else {
+                next_look = std::chrono::steady_clock::now() + watch->interval;
+            }
+        }
         if (exit_fd < 0 || fds[2].revents != 0)
-            exited = reaped(child, status, end_group);
+            exited = reaped(child, collected.status, ended_after_exit);
     }
     if (exited) {
         for (int i = 0; i < 2; ++i) {
@@ -122,11 +164,11 @@ int collect_output_until_exit(pid_t child, int out_fd, int err_fd, std::string& 
                 take_waiting(fds[i].fd, sinks[i]);
         }
     } else {
-        reaped(child, status, end_group, 0);
+        reaped(child, collected.status, ended_after_exit, 0);
     }
     if (exit_fd >= 0)
         close(exit_fd);
-    return status;
+    return collected;
 }
 
 }  // namespace ostrel::platform

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,6 +11,13 @@
 #include <vector>
 
 namespace ostrel::platform {
+
+// Looks at a running program's process group about every `interval`; `should_end` answering
+// true ends the run.
+struct RunWatch {
+    std::chrono::milliseconds interval{1000};
+    std::function<bool(pid_t group)> should_end;
+};
 
 struct SpawnOptions {
     // Variables set (or replaced) in the child's environment; the rest is inherited, except
@@ -21,11 +31,15 @@ struct SpawnOptions {
     // Names of inherited variables the child starts without.
     std::vector<std::string> removed_env = {};
     // Only run_captured: once the program has exited, whatever it left running in its process
-    // group (its own, since it gets its own session) is killed.
+    // group (its own, since it gets its own session) that still holds its output pipes is
+    // killed; a daemon that let go of them lives on.
     bool end_process_group = false;
     // Only run_captured: when set, standard output is handed to it piece by piece as it arrives
     // and not kept, so that output of any size takes bounded memory.
     std::function<void(std::string_view)> stdout_stream = {};
+    // Only run_captured: when the watch says so, the program and every process of its group
+    // that holds its output pipes are killed.
+    std::optional<RunWatch> watch = std::nullopt;
 };
 
 // A program run to completion with what it wrote to both output streams.
@@ -36,6 +50,8 @@ struct CapturedRun {
     // The exit code when it exited normally; otherwise absent and `term_signal` is set.
     std::optional<int> exit_code;
     int term_signal = 0;
+    // Whether the run was ended by `SpawnOptions::watch`.
+    bool ended_by_watch = false;
     std::string stdout_bytes;
     std::string stderr_bytes;
 

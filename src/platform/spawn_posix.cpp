@@ -212,9 +212,12 @@ CapturedRun run_captured(const std::string& program, const std::vector<std::stri
     out.write_end = -1;
     close(err.write_end);
     err.write_end = -1;
-    const int status = collect_output_until_exit(pid, out.read_end, err.read_end,
-                                                 result.stdout_bytes, result.stderr_bytes,
-                                                 options.end_process_group, options.stdout_stream);
+    const GroupEnding ending{options.end_process_group, options.watch ? &*options.watch : nullptr};
+    const CollectedExit collected =
+        collect_output_until_exit(pid, out.read_end, err.read_end, result.stdout_bytes,
+                                  result.stderr_bytes, ending, options.stdout_stream);
+    const int status = collected.status;
+    result.ended_by_watch = collected.ended_by_watch;
     if (WIFEXITED(status)) {
         result.exit_code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

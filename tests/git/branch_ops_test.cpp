@@ -177,3 +177,35 @@ TEST(BranchOpsTest, SwitchReportsItsOwnFailureWhenNoRemoteBranchIsMeant) {
     EXPECT_EQ(exec_of(switch_branch(repo, "a:b").error()).message,
               "Branch name contains invalid character: ':'");
 }
+
+TEST(BranchOpsTest, ASwitchWhosePostCheckoutHookFailsSucceedsWithItsWarning) {
+    TempDir dir;
+    const std::string repo = repo_with_remote(dir);
+    ostrel::testing::write_file(dir.path() / "hooks" / "post-checkout",
+                                "#!/bin/sh\necho 'hook says no' >&2\nexit 1\n");
+    std::filesystem::permissions(dir.path() / "hooks" / "post-checkout",
+                                 std::filesystem::perms::owner_all);
+    sh("git branch side && git config core.hooksPath " + dir.str() + "/hooks", repo);
+
+    struct Case {
+        const char* name;
+        const char* lands_on;
+    };
+    for (const Case c : {Case{"side", "side"}, Case{"origin/feature", "feature"}}) {
+        const auto switched = switch_branch(repo, c.name);
+        ASSERT_TRUE(switched) << c.name << ": " << fmt_git_error(switched.error());
+        EXPECT_EQ(current_branch(repo), c.lands_on);
+        ASSERT_TRUE(switched->warning) << c.name;
+        EXPECT_NE(switched->warning->find("post-checkout hook failed"), std::string::npos);
+        EXPECT_NE(switched->warning->find("hook says no"), std::string::npos) << *switched->warning;
+    }
+    // A switch that did not happen stays a failure, whatever the hook would have said.
+    const auto refused = switch_branch(repo, "nobranch");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(current_branch(repo), "feature");
+
+    sh("git config --unset core.hooksPath", repo);
+    const auto plain = switch_branch(repo, "main");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->warning, std::nullopt);
+}

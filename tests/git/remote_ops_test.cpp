@@ -10,6 +10,7 @@
 #include <chrono>
 #include <future>
 
+#include "remote_op_runs.h"
 #include "support/test_env.h"
 
 using namespace ostrel::git;
@@ -59,7 +60,8 @@ TEST(RemoteOpsTest, FetchPullAndPushAnswerGitsOwnOutput) {
     Remote remote;
     auto up_to_date = git_pull(remote.mine);
     ASSERT_TRUE(up_to_date) << fmt_git_error(up_to_date.error());
-    EXPECT_EQ(*up_to_date, "Already up to date.\n");
+    EXPECT_EQ(up_to_date->value, "Already up to date.\n");
+    EXPECT_EQ(up_to_date->warning, std::nullopt);
 
     sh("git commit -q --allow-empty -m theirs && git push -q", remote.theirs);
     auto fetched = git_fetch(remote.mine);
@@ -69,8 +71,8 @@ TEST(RemoteOpsTest, FetchPullAndPushAnswerGitsOwnOutput) {
 
     auto pulled = git_pull(remote.mine);
     ASSERT_TRUE(pulled);
-    EXPECT_NE(pulled->find("Fast-forward"), std::string::npos) << *pulled;
-    EXPECT_EQ(pulled->back(), '\n');
+    EXPECT_NE(pulled->value.find("Fast-forward"), std::string::npos) << pulled->value;
+    EXPECT_EQ(pulled->value.back(), '\n');
 
     sh("git commit -q --allow-empty -m mine", remote.mine);
     auto pushed = git_push(remote.mine);
@@ -96,11 +98,11 @@ TEST(RemoteOpsTest, EveryGitFailureIsAuthFailedWithGitsStandardError) {
     sh("git switch -q main && git remote set-url origin http://127.0.0.1:" +
            std::to_string(closed_port()) + "/r.git",
        remote.mine);
-    for (auto op : {git_fetch, git_pull, git_push}) {
-        auto unreachable = op(remote.mine);
-        ASSERT_FALSE(unreachable);
-        EXPECT_NE(auth_message(unreachable.error()).find("127.0.0.1"), std::string::npos)
-            << auth_message(unreachable.error());
+    for (const auto& op : ostrel::testing::remote_op_runs()) {
+        const auto unreachable = op.run(remote.mine);
+        ASSERT_TRUE(unreachable);
+        EXPECT_NE(auth_message(*unreachable).find("127.0.0.1"), std::string::npos)
+            << auth_message(*unreachable);
     }
 }
 
@@ -114,35 +116,36 @@ TEST(RemoteOpsTest, GitRunsWithoutPromptsAndTheFolderAsGiven) {
     unsetenv("GIT_TERMINAL_PROMPT");
 
     EXPECT_EQ(*git_fetch(" /r "), "[-C][ /r ][fetch][--prune][0] \n");
-    EXPECT_EQ(*git_pull("/r"), "[-C][/r][pull][0] \n");
+    EXPECT_EQ(git_pull("/r")->value, "[-C][/r][pull][0] \n");
     EXPECT_EQ(*git_push("/r"), "[-C][/r][push][0] \n");
     setenv("GIT_TERMINAL_PROMPT", "0", 1);
 }
 
 TEST(RemoteOpsTest, RefusalsAndAMissingGitAreExecErrors) {
     struct Case {
-        Result<std::string> result;
+        std::optional<GitError> failure;
         std::string message, stderr_text;
     };
+    using ostrel::testing::failure_of;
     TempDir scratch;
     const Case refusals[] = {
-        {git_fetch("   "), "Path cannot be empty", ""},
-        {git_fetch("-x"), "Path cannot start with '-'", ""},
+        {failure_of(git_fetch("   ")), "Path cannot be empty", ""},
+        {failure_of(git_fetch("-x")), "Path cannot start with '-'", ""},
     };
     for (const auto& c : refusals) {
-        ASSERT_FALSE(c.result);
-        EXPECT_EQ(std::get<ExecError>(c.result.error()).message, c.message);
+        ASSERT_TRUE(c.failure);
+        EXPECT_EQ(std::get<ExecError>(*c.failure).message, c.message);
     }
     ostrel::testing::ScopedPath no_git(ostrel::testing::path_with_only(scratch, {"sh"}));
     const Case missing[] = {
-        {git_fetch("/r"), "Fetch error", "program not found"},
-        {git_pull("/r"), "Pull error", "program not found"},
-        {git_push("/r"), "Push error", "program not found"},
+        {failure_of(git_fetch("/r")), "Fetch error", "program not found"},
+        {failure_of(git_pull("/r")), "Pull error", "program not found"},
+        {failure_of(git_push("/r")), "Push error", "program not found"},
     };
     for (const auto& c : missing) {
-        ASSERT_FALSE(c.result);
-        EXPECT_EQ(std::get<ExecError>(c.result.error()).message, c.message);
-        EXPECT_EQ(std::get<ExecError>(c.result.error()).stderr_text, c.stderr_text);
+        ASSERT_TRUE(c.failure);
+        EXPECT_EQ(std::get<ExecError>(*c.failure).message, c.message);
+        EXPECT_EQ(std::get<ExecError>(*c.failure).stderr_text, c.stderr_text);
     }
 }
 
@@ -231,5 +234,60 @@ TEST(RemoteOpsTest, APullThatStopsOnAConflictSaysSo) {
         EXPECT_NE(auth_message(pulled.error()).find("CONFLICT (content): Merge conflict in f.txt"),
                   std::string::npos)
             << auth_message(pulled.error());
+    }
+}
+
+TEST(RemoteOpsTest, APullWhoseStashedChangesComeBackWithConflictsSucceedsWithGitsWarning) {
+    struct Case {
+        const char* name;
+        std::string config;
+        bool same_line;  // the uncommitted edit and the pulled commit change the same line
+        bool warned;
+    };
+    const Case cases[] = {
+        {"rebase, conflicting", "pull.rebase true && git config rebase.autoStash true", true, true},
+        {"merge, conflicting", "pull.rebase false && git config merge.autoStash true", true, true},
+        {"rebase, clean", "pull.rebase true && git config rebase.autoStash true", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Remote remote;
+        sh("printf 'a\\nb\\nc\\n' > f.txt && git add f.txt && git commit -qm base && git push -q",
+           remote.theirs);
+        sh("git pull -q && git config " + c.config +
+               " && echo older > older.txt && git stash -q -u",
+           remote.mine);
+        sh("sed -i 1s/a/theirs/ f.txt && git commit -qam theirs && git push -q", remote.theirs);
+        sh(std::string("sed -i ") + (c.same_line ? "1s/a/mine/" : "3s/c/mine/") + " f.txt",
+           remote.mine);
+
+        const auto pulled = git_pull(remote.mine);
+        ASSERT_TRUE(pulled) << fmt_git_error(pulled.error());
+        EXPECT_EQ(head_of(remote.mine, "HEAD"), head_of(remote.theirs, "HEAD"));
+        ASSERT_EQ(pulled->warning.has_value(), c.warned);
+        // The older entry stays where it was, below the user's changes.
+        EXPECT_EQ(sh("git stash list --format=%s | wc -l", remote.mine), c.warned ? "2\n" : "1\n");
+        if (c.warned) {
+            EXPECT_NE(pulled->warning->find("Your changes are safe in the stash"),
+                      std::string::npos)
+                << *pulled->warning;
+            EXPECT_EQ(sh("git status --porcelain f.txt", remote.mine), "UU f.txt\n");
+        }
+    }
+}
+
+TEST(RemoteOpsTest, CredentialsInARemoteUrlNeverReachTheReply) {
+    Remote remote;
+    sh("git remote set-url origin git://user:secret@127.0.0.1:1/r.git && "
+       "git remote set-url --push origin git://user:s3cr%40t@127.0.0.1:1/r.git",
+       remote.mine);
+    for (const auto& op : ostrel::testing::remote_op_runs()) {
+        SCOPED_TRACE(op.name);
+        const auto failure = op.run(remote.mine);
+        ASSERT_TRUE(failure);
+        const std::string& message = auth_message(*failure);
+        EXPECT_NE(message.find("user:***@127.0.0.1"), std::string::npos) << message;
+        EXPECT_EQ(message.find("secret"), std::string::npos) << message;
+        EXPECT_EQ(message.find("s3cr"), std::string::npos) << message;
     }
 }

@@ -22,7 +22,7 @@ describe('text tables', () => {
 
   it('hold the same keys, every one a non-empty text', () => {
     expect([...japanese.keys()].sort()).toEqual([...english.keys()].sort())
-    expect(english.size).toBe(169)
+    expect(english.size).toBe(171)
     for (const table of [english, japanese])
       for (const [key, text] of table) expect(text.trim(), key).not.toBe('')
   })

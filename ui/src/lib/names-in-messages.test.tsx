@@ -53,6 +53,14 @@ const places: [string, (name: string) => Promise<void>, (shown: string) => strin
     (shown) => `Checked out remote branch "${FSI}${shown}${PDI}"`,
   ],
   [
+    "a switch with git's warning",
+    (name) => (
+      fakeBridge({ switch_branch: () => ({ value: null, warning: `hook failed in '${name}'` }) }),
+      switchTo(name)
+    ),
+    (shown) => `Switched to branch "${FSI}${shown}${PDI}", with a warning: ${FSI}hook failed in '${shown}'${PDI}`,
+  ],
+  [
     "a failed switch, quoting git's error",
     (name) => {
       fakeBridge({

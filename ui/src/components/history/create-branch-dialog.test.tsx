@@ -102,6 +102,19 @@ describe('CreateBranchDialog', () => {
     ])
   })
 
+  it("tells git's warning when the switch happened but its hook then failed", async () => {
+    const warning = 'The post-checkout hook failed after the switch: hook says no'
+    renderDialog({ create_branch: () => null, switch_branch: () => ({ value: null, warning }) })
+    await userEvent.type(nameField(), 'feature/x')
+    await userEvent.click(createButton())
+    expect(await screen.findByText('Branch created successfully')).toBeInTheDocument()
+    expect(
+      await screen.findByText(
+        `Switched to branch "${isolated('feature/x')}", with a warning: ${isolated(warning)}`,
+      ),
+    ).toBeInTheDocument()
+  })
+
   it('still succeeds when the switch fails, and keeps the fields when git refuses', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
     let refuse = false

@@ -3,7 +3,9 @@ import { useTranslation } from 'react-i18next'
 import type { BranchInfo } from '@/lib/branch-info'
 import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
+import { replyWarning } from '@/lib/reply-warning'
 import { showToast } from '@/lib/show-toast'
+import { isolatedName } from '@/lib/visible-name'
 import { newBranchRefusal } from './new-branch-refusal'
 
 interface CreateBranchOptions {
@@ -37,9 +39,18 @@ export function useCreateBranch({ repoPath, branches, onOpenChange, onCreated }:
       })
       if (checkout) {
         // The branch exists either way; a failed switch leaves the user on the old branch.
-        await invoke('switch_branch', { targetPath: repoPath, branchName }).catch((error) =>
-          console.warn('ブランチの自動切り替えに失敗しました:', error),
+        const switched = await invoke('switch_branch', { targetPath: repoPath, branchName }).catch(
+          (error) => console.warn('ブランチの自動切り替えに失敗しました:', error),
         )
+        // Switched, but git's post-checkout hook then failed: the user is told.
+        const warning = replyWarning(switched)
+        if (warning !== undefined)
+          showToast.warning(
+            t('repo.switched_with_warning', {
+              name: isolatedName(branchName),
+              error: isolatedName(warning),
+            }),
+          )
       }
       showToast.success(t('repo.branch_created'))
       setName('')

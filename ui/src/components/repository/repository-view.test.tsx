@@ -41,32 +41,44 @@ beforeEach(() => giveViewportsHeight(600))
 describe('RepositoryView remote actions', () => {
   const authFailed = { code: 'AuthFailed', details: { message: 'fatal: could not read from remote' } }
   const cannotStart = { code: 'ExecError', details: { message: 'Push error', stderr: 'program not found' } }
+  const conflicted = {
+    value: 'Fast-forward\n',
+    warning: 'Applying autostash resulted in conflicts.\nYour changes are safe in the stash.\n',
+  }
 
+  // What each outcome reloads: a success (also one with a warning) the header's branches and
+  // the history; a failure nothing, but a failed push the header's branches, whose ahead and
+  // behind counts may have changed.
   it.each([
-    ['Fetch', 'git_fetch', 'succeeds', null, 'success', `Fetch completed for ${isolated('alpha')}`],
-    ['Pull', 'git_pull', 'succeeds', null, 'success', `Pull completed for ${isolated('alpha')}`],
-    ['Push', 'git_push', 'succeeds', null, 'success', `Push completed for ${isolated('alpha')}`],
-    ['Fetch', 'git_fetch', 'fails in git', authFailed, 'error', `Fetch failed for ${isolated('alpha')}: ${isolated('fatal: could not read from remote')}`],
-    ['Pull', 'git_pull', 'fails in git', authFailed, 'error', `Pull failed for ${isolated('alpha')}: ${isolated('fatal: could not read from remote')}`],
-    ['Push', 'git_push', 'cannot start git', cannotStart, 'error', `Push failed for ${isolated('alpha')}: ${isolated('Push error')}`],
-  ] as const)('%s (%s) %s: %s toast "%s"', async (button, command, _outcome, failure, kind, text) => {
-    const success = vi.spyOn(showToast, 'success').mockImplementation(() => '')
-    const error = vi.spyOn(showToast, 'error').mockImplementation(() => '')
+    ['Fetch', 'git_fetch', 'succeeds', 'success', `Fetch completed for ${isolated('alpha')}`, 2, 1, 'done\n'],
+    ['Pull', 'git_pull', 'succeeds', 'success', `Pull completed for ${isolated('alpha')}`, 2, 1, 'done\n'],
+    ['Push', 'git_push', 'succeeds', 'success', `Push completed for ${isolated('alpha')}`, 2, 1, 'done\n'],
+    ['Pull', 'git_pull', 'succeeds, leaving the changes in the stash', 'warning', `Pull completed for ${isolated('alpha')}, with a warning: ${isolated(conflicted.warning)}`, 2, 1, conflicted],
+    ['Fetch', 'git_fetch', 'fails in git', 'error', `Fetch failed for ${isolated('alpha')}: ${isolated('fatal: could not read from remote')}`, 0, 0, authFailed],
+    ['Pull', 'git_pull', 'fails in git', 'error', `Pull failed for ${isolated('alpha')}: ${isolated('fatal: could not read from remote')}`, 0, 0, authFailed],
+    ['Push', 'git_push', 'fails in git', 'error', `Push failed for ${isolated('alpha')}: ${isolated('fatal: could not read from remote')}`, 1, 0, authFailed],
+    ['Push', 'git_push', 'cannot start git', 'error', `Push failed for ${isolated('alpha')}: ${isolated('Push error')}`, 1, 0, cannotStart],
+  ] as const)('%s (%s) %s: %s toast "%s"', async (button, command, _outcome, kind, text, branchLoads, logLoads, reply) => {
+    const toasts = {
+      success: vi.spyOn(showToast, 'success').mockImplementation(() => ''),
+      warning: vi.spyOn(showToast, 'warning').mockImplementation(() => ''),
+      error: vi.spyOn(showToast, 'error').mockImplementation(() => ''),
+    }
     const bridge = repositoryBridge(() => {
-      if (failure) throw failure
-      return 'done\n'
+      if (kind === 'error') throw reply
+      return reply
     })
     render(view(alpha))
     await screen.findByRole('heading', { name: 'Commits (2)' })
     const before = { branches: callsOf(bridge, 'list_branches'), log: callsOf(bridge, 'get_commit_log') }
 
     await userEvent.click(screen.getByRole('button', { name: button }))
-    await waitFor(() => expect(kind === 'success' ? success : error).toHaveBeenCalledWith(text))
+    await waitFor(() => expect(toasts[kind]).toHaveBeenCalledWith(text))
+    for (const other of Object.keys(toasts) as (keyof typeof toasts)[])
+      if (other !== kind) expect(toasts[other]).not.toHaveBeenCalled()
     expect(bridge).toHaveBeenCalledWith(command, { targetPath: alpha.path })
-    // A success reloads the header's branches and the history; a failure reloads nothing.
-    const reloads = kind === 'success' ? 1 : 0
-    await waitFor(() => expect(callsOf(bridge, 'get_commit_log')).toBe(before.log + reloads))
-    expect(callsOf(bridge, 'list_branches')).toBe(before.branches + 2 * reloads)
+    await waitFor(() => expect(callsOf(bridge, 'get_commit_log')).toBe(before.log + logLoads))
+    await waitFor(() => expect(callsOf(bridge, 'list_branches')).toBe(before.branches + branchLoads))
     expect(screen.queryByTestId('busy-overlay')).toBeNull()
   })
 

@@ -5,6 +5,7 @@ import type { BranchInfo } from '@/lib/branch-info'
 import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
 import { ReplyGuard } from '@/lib/reply-guard'
+import { replyWarning } from '@/lib/reply-warning'
 import { showToast } from '@/lib/show-toast'
 import { isolatedName } from '@/lib/visible-name'
 
@@ -70,8 +71,11 @@ export function useRepositoryHeader(repositoryPath: string, repositoryName: stri
       setBusy(true)
       try {
         await afterPaint()
-        await invoke(REMOTE_COMMANDS[action], { targetPath })
-        showToast.success(t(`main.${action}_completed`, { name }))
+        const reply = await invoke(REMOTE_COMMANDS[action], { targetPath })
+        // Only a pull warns: its stashed changes came back with conflicts and stay in the stash.
+        const warning = replyWarning(reply)
+        if (warning === undefined) showToast.success(t(`main.${action}_completed`, { name }))
+        else showToast.warning(t('main.pull_completed_with_warning', { name, error: isolatedName(warning) }))
         // After a move to another repository the outcome reloads nothing of the one now shown.
         if (sameRepository()) {
           setRefreshKey((key) => key + 1)
@@ -79,6 +83,9 @@ export function useRepositoryHeader(repositoryPath: string, repositoryName: stri
         }
       } catch (error) {
         showToast.error(t(`main.${action}_failed`, { name, error: shownError(error) }))
+        // A push cut short may have been taken, or have moved the remote-tracking branch
+        // before it failed: the ahead and behind counts are read again.
+        if (action === 'push' && sameRepository()) void loadBranches(targetPath)
       } finally {
         setBusy(false)
       }

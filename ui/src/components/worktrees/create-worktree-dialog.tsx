@@ -6,11 +6,11 @@ import { Label } from '@/components/ui/label'
 import { errorCode } from '@/lib/error-code'
 import { shownError } from '@/lib/error-message'
 import { invoke } from '@/lib/invoke'
+import { replyWarning } from '@/lib/reply-warning'
 import type { RepositoryInfo } from '@/lib/repository-info'
 import { showToast } from '@/lib/show-toast'
 import { isolatedName } from '@/lib/visible-name'
 import { createWorktreeRequest, type CreateWorktreeFields } from './create-worktree-request'
-import { creationWarning } from './creation-warning'
 import { WorktreeDialogFrame } from './worktree-dialog-frame'
 
 interface CreateWorktreeDialogProps {
@@ -44,7 +44,7 @@ export function CreateWorktreeDialog({
     setCreating(true)
     try {
       const created = await invoke('create_worktree', { ...request.args })
-      const warning = creationWarning(created)
+      const warning = replyWarning(created)
       if (warning === undefined) showToast.success(t('worktree.created_success'))
       else showToast.warning(t('worktree.created_with_warning', { error: isolatedName(warning) }))
       setFields(emptyFields)
