@@ -11,6 +11,8 @@ export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../.."
 export const program =
   process.env.OSTREL_BIN ?? resolve(repoRoot, process.env.BUILD_DIR ?? "build", "src/ostrel");
 export const artifacts = join(repoRoot, "artifacts", "e2e");
+// Set by scripts/test when the program under test is the sanitizer build.
+export const sanitizedBuild = process.env.OSTREL_E2E_SANITIZED === "1";
 const fixturesBin = join(repoRoot, "tests/fixtures/bin");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

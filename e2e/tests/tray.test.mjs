@@ -5,7 +5,16 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { Builder } from "selenium-webdriver";
-import { invoke, launch, makeWorld, programsOf, sleep, startDriven, stop } from "../support/app.mjs";
+import {
+  invoke,
+  launch,
+  makeWorld,
+  programsOf,
+  sanitizedBuild,
+  sleep,
+  startDriven,
+  stop,
+} from "../support/app.mjs";
 import {
   activateTrayIcon,
   chooseTrayMenuItem,
@@ -169,7 +178,9 @@ describe("a panel that announces its host without end", () => {
     assert.ok(count - asked >= 1 && count - asked <= 100, `${count - asked} questions`);
     assert.ok(during <= 10 * baseline + 2000, `during the flood ${during} ms, baseline ${baseline} ms`);
     assert.ok(afterwards <= 3 * baseline + 1000, `after the flood ${afterwards} ms, baseline ${baseline} ms`);
-    assert.ok(memoryAfter - memoryBefore < 20, `memory ${memoryBefore} -> ${memoryAfter} MiB`);
+    // A sanitizer build holds freed memory in quarantine, so its size says nothing of ours.
+    if (!sanitizedBuild)
+      assert.ok(memoryAfter - memoryBefore < 20, `memory ${memoryBefore} -> ${memoryAfter} MiB`);
   });
 });
 
